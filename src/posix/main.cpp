@@ -1,0 +1,42 @@
+// `pelko`: the command-line front end on the portable core, for automation and for testing
+// without a display.
+#include <iostream>
+#include <string_view>
+
+#include "posix/commands.h"
+
+namespace {
+
+struct CommandEntry {
+  std::string_view name;
+  int (*run)(const std::vector<std::string>&);
+  std::string_view summary;
+};
+
+constexpr CommandEntry kCommands[] = {
+    {"replay", pelko::posix::replay_command,
+     "replay FILE [--model 2|3|4|5] [--user-size ROWSxCOLS]   show recorded host records"},
+};
+
+int usage(std::ostream& out) {
+  out << "usage: pelko COMMAND [ARGS]\ncommands:\n";
+  for (const auto& c : kCommands) out << "  " << c.summary << '\n';
+  return pelko::posix::kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage(std::cerr);
+  const std::string_view word = argv[1];
+  if (word == "--help" || word == "-h" || word == "help") {
+    usage(std::cout);
+    return pelko::posix::kExitOk;
+  }
+  const std::vector<std::string> rest(argv + 2, argv + argc);
+  for (const auto& c : kCommands) {
+    if (c.name == word) return c.run(rest);
+  }
+  std::cerr << "pelko: unknown command '" << word << "'\n";
+  return usage(std::cerr);
+}
