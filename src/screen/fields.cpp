@@ -116,18 +116,21 @@ int next_unprotected_field(const PresentationSpace& ps, int cursor) {
 int previous_unprotected_field(const PresentationSpace& ps, int cursor) {
   if (!has_unprotected_field(ps) || !ps.geometry.contains(cursor)) return 0;
   const Geometry& g = ps.geometry;
+  // Counting wraps of the forward step alone never ends when every unprotected field is empty
+  // (the step never reaches position 0), so the backward walk is bounded to two passes as well.
+  const int limit = 2 * g.size();
+  int steps = 0;
   int wraps = 0;
   int c = g.previous(g.previous(cursor));
   while (wraps < 2) {
-    // Bounded even if the field count were stale: one pass finds any unprotected attribute.
-    int steps = 0;
     while (!is_unprotected_attribute(ps, c)) {
-      if (++steps > g.size()) return 0;
+      if (++steps > limit) return 0;
       c = g.previous(c);
     }
     const int d = g.next(c);
     if (d == 0) ++wraps;
     if (!ps.is_attribute(d)) return d;
+    if (++steps > limit) return 0;
     c = g.previous(c);  // the field was empty: search on backwards from its attribute
   }
   return 0;

@@ -171,5 +171,15 @@ TEST_F(FieldsTest, PreviousUnprotectedField) {
   }
 }
 
+TEST_F(FieldsTest, OnlyEmptyInputFieldsSendTheCursorHome) {
+  field(5, kUnprot);
+  field(6, kProt);
+  field(700, kUnprot);
+  field(701, kUnprot | 0x08);
+  field(702, kProt);
+  EXPECT_EQ(next_unprotected_field(ps, 300), 0);
+  EXPECT_EQ(previous_unprotected_field(ps, 300), 0);
+}
+
 }  // namespace
 }  // namespace pelko::screen
