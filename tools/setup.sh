@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
-  wine64 fonts-wine xvfb xdotool imagemagick
+  wine wine64 fonts-wine xvfb xdotool imagemagick python3
   s3270 hercules tshark
 )
 

@@ -83,11 +83,16 @@ inline constexpr std::array<OrderInfo, 10> kOrders = {{
     {Order::RA_RepeatToAddress, "RA"},
 }};
 
+// Every byte of a write is checked against the orders, so the check is one table lookup.
+inline constexpr std::array<bool, 256> kIsOrder = [] {
+  std::array<bool, 256> t{};
+  for (const auto& o : kOrders) t[static_cast<std::uint8_t>(o.order)] = true;
+  return t;
+}();
+
 constexpr std::optional<Order> order_from_byte(std::uint8_t b) {
-  for (const auto& o : kOrders) {
-    if (static_cast<std::uint8_t>(o.order) == b) return o.order;
-  }
-  return std::nullopt;
+  if (!kIsOrder[b]) return std::nullopt;
+  return static_cast<Order>(b);
 }
 
 // Types of the type/value pairs of SA, SFE and MF.

@@ -19,7 +19,17 @@ void PresentationSpace::recount_fields() {
 }
 
 void PresentationSpace::take_undo_snapshot() {
-  undo.planes = planes;
+  // Only the positions of the current screen matter; a size change erases the rest anyway.
+  const auto n = static_cast<std::ptrdiff_t>(size());
+  const auto copy = [n](const Plane& from, Plane& to) {
+    std::copy_n(from.begin(), n, to.begin());
+  };
+  copy(planes.character, undo.planes.character);
+  copy(planes.field_attribute, undo.planes.field_attribute);
+  copy(planes.colour, undo.planes.colour);
+  copy(planes.highlight, undo.planes.highlight);
+  copy(planes.charset, undo.planes.charset);
+  copy(planes.host_byte, undo.planes.host_byte);
   undo.cursor = cursor;
   undo.available = true;
 }

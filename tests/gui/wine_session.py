@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Runs pelko32.exe under Wine on a private X display, for the GUI tests.
+
+A Wine prefix is made once per build directory (wineboot takes a while) and cloned for every
+test run, so that runs never share registry state. Each run gets its own Xvfb display and its own
+wineserver, both stopped at the end whatever happens.
+"""
+import contextlib
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+WINE_ENV = {
+    'WINEARCH': 'win64',
+    'WINEDEBUG': '-all',
+    'WINEDLLOVERRIDES': 'mscoree=;mshtml=;winealsa.drv=d;winepulse.drv=d;winedbg.exe=d',
+}
+
+
+def _run(cmd, env, **kw):
+    return subprocess.run(cmd, env=env, check=True, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, **kw)
+
+
+def template_prefix(cache_dir):
+    """The prepared prefix: booted, Wine's fonts installed, windows unmanaged (real frames and no
+    stall on close without a window manager)."""
+    prefix = os.path.join(cache_dir, 'wine-template')
+    ready = os.path.join(prefix, '.pelko-ready')
+    if os.path.exists(ready):
+        return prefix
+    shutil.rmtree(prefix, ignore_errors=True)
+    env = dict(os.environ, WINEPREFIX=prefix, **WINE_ENV)
+    env.pop('DISPLAY', None)
+    _run(['wineboot', '-i'], env, timeout=180)
+    _run(['wine', 'reg', 'add', r'HKCU\Software\Wine\X11 Driver', '/v', 'Managed', '/d', 'N',
+          '/f'], env, timeout=60)
+    _run(['wineserver', '-w'], env, timeout=60)
+    fonts = os.path.join(prefix, 'drive_c', 'windows', 'Fonts')
+    os.makedirs(fonts, exist_ok=True)
+    for f in os.listdir('/usr/share/wine/fonts'):
+        shutil.copy(os.path.join('/usr/share/wine/fonts', f), fonts)
+    open(ready, 'w').close()
+    return prefix
+
+
+@contextlib.contextmanager
+def xvfb():
+    for display in range(90, 140):
+        if not os.path.exists(f'/tmp/.X11-unix/X{display}') and \
+                not os.path.exists(f'/tmp/.X{display}-lock'):
+            break
+    proc = subprocess.Popen(['Xvfb', f':{display}', '-screen', '0', '1280x1024x24', '-nolisten',
+                             'tcp'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        for _ in range(100):
+            if os.path.exists(f'/tmp/.X11-unix/X{display}'):
+                break
+            time.sleep(0.05)
+        yield f':{display}'
+    finally:
+        proc.terminate()
+        proc.wait()
+
+
+@contextlib.contextmanager
+def wine_session(cache_dir):
+    """Yields an environment for wine commands on a fresh clone of the template prefix."""
+    template = template_prefix(cache_dir)
+    with tempfile.TemporaryDirectory(prefix='pelko-wine-') as tmp, xvfb() as display:
+        prefix = os.path.join(tmp, 'prefix')
+        shutil.copytree(template, prefix, symlinks=True)
+        env = dict(os.environ, WINEPREFIX=prefix, DISPLAY=display, **WINE_ENV)
+        try:
+            yield env
+        finally:
+            subprocess.run(['wineserver', '-k'], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+
+
+def wait_for_window(env, title, timeout=30):
+    """The X window id of the window with exactly this title, or None."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = subprocess.run(['xdotool', 'search', '--name', f'^{title}$'], env=env,
+                               capture_output=True, text=True)
+        ids = found.stdout.split()
+        if ids:
+            return ids[0]
+        time.sleep(0.2)
+    return None
