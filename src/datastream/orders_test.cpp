@@ -148,6 +148,16 @@ TEST_F(OrdersTest, EraseUnprotectedToAddress) {
   EXPECT_EQ(fa(15), 0xC0);
 }
 
+TEST_F(OrdersTest, RepeatAndEraseWrapAroundTheEndOfTheScreen) {
+  send(Record().erase_write(0).sba(1915).ra(5, 0xC1));
+  EXPECT_EQ(text(1915, 5), "AAAAA");
+  EXPECT_EQ(text(0, 6), "AAAAA.");
+  EXPECT_EQ(s.ps.buffer_address, 5);
+  send(Record().write(0).sba(1917).eua(3));
+  EXPECT_EQ(text(1915, 5), "AA...");
+  EXPECT_EQ(text(0, 6), "...AA.");
+}
+
 TEST_F(OrdersTest, EraseUnprotectedToTheStartAddressGoesAroundTheScreen) {
   send(Record().erase_write(0).text("AAAA"));
   send(Record().write(0).sba(2).eua(2));
