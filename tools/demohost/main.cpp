@@ -1,0 +1,374 @@
+// demohost: the TN3270/TN3270E demonstration host. One process, one poll() loop, any number of
+// sessions; listens on 127.0.0.1 unless another address is asked for.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "session.h"
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+void on_signal(int) { g_stop = 1; }
+
+const char kUsage[] =
+    "usage: demohost [options]\n"
+    "  --port N            TCP port (default 3270; 0 picks a free port)\n"
+    "  --listen ADDR       listen address (default 127.0.0.1)\n"
+    "  --port-file FILE    write the port in use to FILE once listening\n"
+    "  --files DIR         directory of the host's data sets (default ./demohost-files)\n"
+    "  --start logon|ready where a new session begins (default logon)\n"
+    "  --log FILE          log connections and errors to FILE (default stderr)\n"
+    "  --lus N             size of the TN3270E LU pool LU0001..LUnnnn (default 64)\n"
+    "  --no-tn3270e        offer plain TN3270 only\n"
+    "  --nvt               begin every session in NVT line mode with a login prompt\n"
+    "  --sscp              TN3270E: show an SSCP-LU screen before the BIND\n"
+    "  --cut               IND$FILE in CUT mode even when the terminal offers DFT\n"
+    "  --script FILE       scripted mode: play the hex records of FILE (one per line)\n"
+    "  --script-per-aid    play one scripted record per inbound record instead of all\n"
+    "  --inbound-log FILE  append every inbound record to FILE in hex\n";
+
+struct Logger {
+  std::FILE* f = stderr;
+  void operator()(const std::string& text) const {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+    std::fprintf(f, "%s %s\n", stamp, text.c_str());
+    std::fflush(f);
+  }
+};
+
+struct Connection {
+  int fd = -1;
+  std::unique_ptr<demohost::Session> session;
+  demohost::Bytes pending;  // output the socket has not taken yet
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace demohost;
+  int port = 3270;
+  std::string listen_addr = "127.0.0.1";
+  std::string files = "demohost-files";
+  std::string log_file, port_file, script_file, inbound_file;
+  int lus = 64;
+  SessionConfig config;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "demohost: %s needs a value\n%s", a.c_str(), kUsage);
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--port") {
+      const std::string v = value();
+      char* end = nullptr;
+      const long p = std::strtol(v.c_str(), &end, 10);
+      if (*end != '\0' || p < 0 || p > 65535) {
+        std::fprintf(stderr, "demohost: invalid port %s\n", v.c_str());
+        return 2;
+      }
+      port = static_cast<int>(p);
+    } else if (a == "--listen") {
+      listen_addr = value();
+    } else if (a == "--port-file") {
+      port_file = value();
+    } else if (a == "--files") {
+      files = value();
+    } else if (a == "--start") {
+      const std::string v = value();
+      if (v == "logon") {
+        config.start = StartAt::Logon;
+      } else if (v == "ready") {
+        config.start = StartAt::Ready;
+      } else {
+        std::fprintf(stderr, "demohost: --start takes logon or ready\n");
+        return 2;
+      }
+    } else if (a == "--log") {
+      log_file = value();
+    } else if (a == "--lus") {
+      lus = std::atoi(value().c_str());
+      if (lus < 1 || lus > 9999) {
+        std::fprintf(stderr, "demohost: --lus takes 1 to 9999\n");
+        return 2;
+      }
+    } else if (a == "--no-tn3270e") {
+      config.allow_tn3270e = false;
+    } else if (a == "--nvt") {
+      config.nvt_login = true;
+    } else if (a == "--sscp") {
+      config.sscp_first = true;
+    } else if (a == "--cut") {
+      config.force_cut = true;
+    } else if (a == "--script") {
+      script_file = value();
+    } else if (a == "--script-per-aid") {
+      config.script_per_aid = true;
+    } else if (a == "--inbound-log") {
+      inbound_file = value();
+    } else if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else {
+      std::fprintf(stderr, "demohost: unknown option %s\n%s", a.c_str(), kUsage);
+      return 2;
+    }
+  }
+
+  Logger logger;
+  if (!log_file.empty()) {
+    logger.f = std::fopen(log_file.c_str(), "a");
+    if (logger.f == nullptr) {
+      std::fprintf(stderr, "demohost: cannot open log %s: %s\n", log_file.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+  }
+  std::FILE* inbound = nullptr;
+  if (!inbound_file.empty()) {
+    inbound = std::fopen(inbound_file.c_str(), "a");
+    if (inbound == nullptr) {
+      std::fprintf(stderr, "demohost: cannot open %s: %s\n", inbound_file.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+  }
+  if (!script_file.empty()) {
+    std::ifstream in(script_file);
+    if (!in) {
+      std::fprintf(stderr, "demohost: cannot read script %s\n", script_file.c_str());
+      return 1;
+    }
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) {
+      ++n;
+      const auto first = line.find_first_not_of(" \t\r");
+      if (first == std::string::npos || line[first] == '#') continue;
+      auto rec = from_hex(line);
+      if (!rec || rec->empty()) {
+        std::fprintf(stderr, "demohost: %s line %d is not a hex record\n", script_file.c_str(),
+                     n);
+        return 1;
+      }
+      config.script.push_back(std::move(*rec));
+    }
+    if (config.script.empty()) {
+      std::fprintf(stderr, "demohost: script %s holds no records\n", script_file.c_str());
+      return 1;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(files, ec);
+  if (!std::filesystem::is_directory(files, ec)) {
+    std::fprintf(stderr, "demohost: %s is not a directory\n", files.c_str());
+    return 1;
+  }
+  DataSets datasets(files);
+  datasets.seed_samples();
+
+  const int lfd = socket(AF_INET, SOCK_STREAM, 0);
+  if (lfd < 0) {
+    std::perror("demohost: socket");
+    return 1;
+  }
+  int one = 1;
+  setsockopt(lfd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (inet_pton(AF_INET, listen_addr.c_str(), &addr.sin_addr) != 1) {
+    std::fprintf(stderr, "demohost: invalid listen address %s\n", listen_addr.c_str());
+    return 2;
+  }
+  if (bind(lfd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(lfd, 1024) != 0) {
+    std::fprintf(stderr, "demohost: cannot listen on %s:%d: %s\n", listen_addr.c_str(), port,
+                 std::strerror(errno));
+    return 1;
+  }
+  socklen_t alen = sizeof addr;
+  getsockname(lfd, reinterpret_cast<sockaddr*>(&addr), &alen);
+  port = ntohs(addr.sin_port);
+  fcntl(lfd, F_SETFL, O_NONBLOCK);
+  if (!port_file.empty()) {
+    const std::string tmp = port_file + ".tmp";
+    std::ofstream(tmp) << port << "\n";
+    std::filesystem::rename(tmp, port_file, ec);
+  }
+
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  logger("listening on " + listen_addr + ":" + std::to_string(port) + ", data sets in " + files);
+
+  std::set<std::string> lus_in_use;
+  auto assign = [&](const std::string& requested, RejectReason& reason) -> std::string {
+    auto valid = [&](const std::string& n) {
+      if (n.size() != 6 || n.compare(0, 2, "LU") != 0) return false;
+      for (std::size_t k = 2; k < 6; ++k) {
+        if (n[k] < '0' || n[k] > '9') return false;
+      }
+      const int v = std::atoi(n.c_str() + 2);
+      return v >= 1 && v <= lus;
+    };
+    if (!requested.empty()) {
+      std::string u = requested;
+      for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (!valid(u)) {
+        reason = RejectReason::InvDeviceName;
+        return {};
+      }
+      if (lus_in_use.count(u) != 0) {
+        reason = RejectReason::DeviceInUse;
+        return {};
+      }
+      lus_in_use.insert(u);
+      return u;
+    }
+    for (int k = 1; k <= lus; ++k) {
+      char name[16];
+      std::snprintf(name, sizeof name, "LU%04d", k);
+      if (lus_in_use.insert(name).second) return name;
+    }
+    reason = RejectReason::DeviceInUse;
+    return {};
+  };
+
+  std::map<int, Connection> conns;
+  int next_id = 1;
+  auto inbound_log = [&](const std::string& hex) {
+    if (inbound != nullptr) {
+      std::fprintf(inbound, "%s\n", hex.c_str());
+      std::fflush(inbound);
+    }
+  };
+  auto close_conn = [&](int fd, const char* why) {
+    auto it = conns.find(fd);
+    if (it == conns.end()) return;
+    const std::string lu = it->second.session->lu_name();
+    if (!lu.empty()) lus_in_use.erase(lu);
+    logger("session " + std::to_string(it->second.session->id()) + ": closed (" + why + ")");
+    ::close(fd);
+    conns.erase(it);
+  };
+  auto flush = [&](Connection& c) -> bool {
+    auto& out = c.session->output();
+    if (!out.empty()) {
+      c.pending.insert(c.pending.end(), out.begin(), out.end());
+      out.clear();
+    }
+    while (!c.pending.empty()) {
+      const ssize_t n = ::send(c.fd, c.pending.data(), c.pending.size(), MSG_NOSIGNAL);
+      if (n > 0) {
+        c.pending.erase(c.pending.begin(), c.pending.begin() + n);
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      if (n < 0 && errno == EINTR) continue;
+      return false;
+    }
+    return true;
+  };
+
+  std::vector<pollfd> fds;
+  std::vector<std::uint8_t> buf(65536);
+  auto last_tick = std::chrono::steady_clock::now();
+  while (g_stop == 0) {
+    fds.clear();
+    fds.push_back({lfd, POLLIN, 0});
+    for (auto& [fd, c] : conns) {
+      const short ev = static_cast<short>(POLLIN | (c.pending.empty() ? 0 : POLLOUT));
+      fds.push_back({fd, ev, 0});
+    }
+    const int r = poll(fds.data(), fds.size(), 100);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      logger(std::string("poll failed: ") + std::strerror(errno));
+      break;
+    }
+    if ((fds[0].revents & POLLIN) != 0) {
+      for (;;) {
+        sockaddr_in peer{};
+        socklen_t plen = sizeof peer;
+        const int cfd = accept(lfd, reinterpret_cast<sockaddr*>(&peer), &plen);
+        if (cfd < 0) break;
+        fcntl(cfd, F_SETFL, O_NONBLOCK);
+        setsockopt(cfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        char ip[INET_ADDRSTRLEN] = "?";
+        inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
+        Connection c;
+        c.fd = cfd;
+        const int id = next_id++;
+        c.session = std::make_unique<Session>(id, config, datasets, assign, std::ref(logger),
+                                              inbound_log);
+        logger("session " + std::to_string(id) + ": connection from " + ip + ":" +
+               std::to_string(ntohs(peer.sin_port)));
+        auto& placed = conns.emplace(cfd, std::move(c)).first->second;
+        placed.session->start();
+        if (!flush(placed)) close_conn(cfd, "send failed");
+      }
+    }
+    for (std::size_t k = 1; k < fds.size(); ++k) {
+      const int fd = fds[k].fd;
+      auto it = conns.find(fd);
+      if (it == conns.end()) continue;
+      Connection& c = it->second;
+      if ((fds[k].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        const ssize_t n = ::recv(fd, buf.data(), buf.size(), 0);
+        if (n == 0) {
+          close_conn(fd, "client closed");
+          continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+          close_conn(fd, std::strerror(errno));
+          continue;
+        }
+        if (n > 0) c.session->receive(buf.data(), static_cast<std::size_t>(n));
+      }
+      if (!flush(c)) {
+        close_conn(fd, "send failed");
+        continue;
+      }
+      if (c.session->closing() && c.pending.empty()) close_conn(fd, "host ended the session");
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_tick > std::chrono::milliseconds(100)) {
+      last_tick = now;
+      std::vector<int> done;
+      for (auto& [fd, c] : conns) {
+        c.session->tick(now);
+        if (!flush(c) || (c.session->closing() && c.pending.empty())) done.push_back(fd);
+      }
+      for (int fd : done) close_conn(fd, "host ended the session");
+    }
+  }
+  logger("shutting down, " + std::to_string(conns.size()) + " session(s) open");
+  while (!conns.empty()) close_conn(conns.begin()->first, "shutdown");
+  ::close(lfd);
+  if (inbound != nullptr) std::fclose(inbound);
+  return 0;
+}

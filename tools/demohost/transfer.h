@@ -1,0 +1,99 @@
+// The host side of IND$FILE: the command typed at the READY prompt (TSO and CMS forms), the
+// structured-field (DFT) exchange and the screen-frame (CUT) exchange. A Transfer is driven by
+// the session: start() gives the first record, every inbound record goes to on_inbound(), which
+// gives the records to send next, until done().
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "datasets.h"
+#include "telnet_server.h"
+
+namespace demohost {
+
+struct TransferRequest {
+  bool get = false;  // GET: host to PC (download); PUT: PC to host (upload)
+  std::string dataset;
+  bool ascii = false;
+  bool crlf = false;
+  bool append = false;
+};
+
+// Parses "IND$FILE GET|PUT name [ASCII] [CRLF] [APPEND]" and
+// "IND$FILE GET|PUT fn ft fm ( ASCII CRLF )". Returns the request or the error message to show.
+std::variant<TransferRequest, std::string> parse_indfile(const std::string& command);
+
+// Host data set contents <-> what crosses the wire for a transfer of this kind.
+Bytes to_wire(const Bytes& host_data, const TransferRequest& request);
+Bytes from_wire(const Bytes& wire_data, const TransferRequest& request);
+
+// The completion message; the client recognises it by its text.
+inline constexpr const char* kTransferComplete = "TRANS03 File transfer complete";
+
+// CUT encoding: the shift and code character for each byte sent to the PC, and the decoding of
+// what the PC sends.
+namespace cut {
+// The 64 code characters (checksum and lengths), as host bytes.
+std::uint8_t code_char(int value);
+// Encodes host-to-PC data (download frames): shift characters only when the shift changes.
+Bytes encode_for_pc(const Bytes& pc_bytes);
+// Decodes the PC's upload data; `shift` carries over between frames of one transfer.
+// Returns false on a byte the encoding never produces.
+bool decode_from_pc(const Bytes& encoded, std::uint8_t& shift, Bytes& out);
+}  // namespace cut
+
+class Transfer {
+ public:
+  enum class Mode { Dft, Cut };
+
+  // block is the largest data block a DFT structured field carries (from the terminal's DDM
+  // reply); CUT uses the 24 x 80 frame.
+  Transfer(TransferRequest request, const DataSets& datasets, Mode mode, int block);
+
+  std::vector<Bytes> start();
+  std::vector<Bytes> on_inbound(const Bytes& record);
+
+  bool done() const { return phase_ == Phase::Done; }
+  bool ok() const { return error_.empty(); }
+  // The final message shown to the user ("TRANS03 ..." or the error).
+  const std::string& message() const { return message_; }
+  std::size_t bytes() const { return bytes_; }
+  const TransferRequest& request() const { return request_; }
+
+ private:
+  enum class Phase {
+    OpenData, Data, CloseData, OpenMsg, InsertMsg, CloseMsg,  // DFT
+    CutStart, CutData, CutEnd,                                // CUT
+    Done,
+  };
+
+  std::vector<Bytes> dft_inbound(const Bytes& record);
+  std::vector<Bytes> cut_inbound(const Bytes& record);
+  Bytes dft_open(const char* name) const;
+  Bytes dft_insert(const Bytes& data, std::size_t from, std::size_t n) const;
+  Bytes dft_get() const;
+  Bytes dft_close() const;
+  Bytes cut_frame(std::uint8_t kind, const Bytes& body) const;
+  Bytes cut_end_frame() const;
+  std::vector<Bytes> finish_dft(std::string error);
+  std::vector<Bytes> next_dft_block();
+  void store_upload();
+
+  TransferRequest request_;
+  const DataSets& datasets_;
+  Mode mode_;
+  std::size_t block_;
+  Phase phase_ = Phase::OpenData;
+  Bytes wire_;            // download: all data to send; upload: all data received
+  std::size_t sent_ = 0;  // download position
+  std::size_t bytes_ = 0;
+  std::uint32_t blocks_ = 0;
+  std::uint8_t cut_shift_ = 0;
+  std::uint8_t cut_sequence_ = 0;
+  std::string error_;
+  std::string message_;
+};
+
+}  // namespace demohost
