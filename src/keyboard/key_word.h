@@ -22,16 +22,29 @@ struct KeyWord {
 
   static constexpr std::uint8_t kImmediate = 0x01;
   static constexpr std::uint8_t kKindMask = 0x1E;
+  // Assigned with a state button of the keyboard editor: the country layout leaves it alone.
+  static constexpr std::uint8_t kAssigned = 0x20;
+  static constexpr std::uint8_t kRepeat = 0x40;
+  // Only on the normal-state word of a keypad key of the keyboard table.
+  static constexpr std::uint8_t kNumLockTwin = 0x80;
 
   static constexpr KeyWord make(KeyKind kind, std::uint8_t code, bool immediate = false) {
     return {static_cast<std::uint8_t>((static_cast<unsigned>(kind) << 1) |
                                       (immediate ? kImmediate : 0u)),
             code};
   }
+  // A kind number outside the enumerators (5..14) is kept as it is; such words do nothing.
   constexpr KeyKind kind() const { return static_cast<KeyKind>((flags & kKindMask) >> 1); }
+  constexpr unsigned kind_number() const { return (flags & kKindMask) >> 1u; }
   constexpr bool immediate() const { return (flags & kImmediate) != 0; }
+  constexpr bool repeat() const { return (flags & kRepeat) != 0; }
+  constexpr bool assigned() const { return (flags & kAssigned) != 0; }
+  // The first byte as other parts see it: 0 plain Action, 2 Edit, 4 Char, 6 Oper, 8 Macro, odd
+  // ones the same with the immediate bit.
+  constexpr std::uint8_t group() const { return flags; }
   // Action keys send an AID to the host; they end a drain of the type-ahead queue.
   constexpr bool is_action() const { return (flags & kKindMask) == 0; }
+  constexpr bool is(KeyKind k, std::uint8_t c) const { return kind() == k && code == c; }
   friend constexpr bool operator==(KeyWord, KeyWord) = default;
 };
 
