@@ -8,6 +8,7 @@
 
 #include "posix/command_line.h"
 #include "posix/headless_ui.h"
+#include "datastream/record_dispatcher.h"
 #include "screen/presentation_space.h"
 
 namespace pelko::posix {
@@ -15,13 +16,22 @@ namespace pelko::posix {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitConnection = 3;
+inline constexpr int kExitRejected = 4;
 
 int replay_command(const std::vector<std::string>& argv);
+int connect_command(const std::vector<std::string>& argv);
+int session_command(const std::vector<std::string>& argv);
 
 // Shared by the commands that end by showing a screen.
 void print_screen_report(const screen::Screen& screen, const std::vector<ShownMessage>& messages,
                          std::ostream& out);
 // --model and --user-size.
 bool apply_model_options(const Arguments& args, screen::Screen& screen, std::string& error);
+// --session FILE: the screen's geometry and colours and the write options from a session file.
+// Without the option nothing changes; a file that cannot be loaded is an error.
+bool apply_session_option(const Arguments& args, screen::Screen& screen,
+                          datastream::WriteOptions& write_options, HeadlessUi& ui,
+                          std::string& error);
 
 }  // namespace pelko::posix

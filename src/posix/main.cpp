@@ -15,7 +15,12 @@ struct CommandEntry {
 
 constexpr CommandEntry kCommands[] = {
     {"replay", pelko::posix::replay_command,
-     "replay FILE [--model 2|3|4|5] [--user-size ROWSxCOLS]   show recorded host records"},
+     "replay FILE [--session FILE] [--model 2|3|4|5] [--user-size ROWSxCOLS]"
+     " [--country NAME] [--country-file PATH]   show recorded host records and the answers"},
+    {"session", pelko::posix::session_command,
+     "session show FILE | set FILE SECTION ITEM VALUE [--ini FILE]   session file options"},
+    {"connect", pelko::posix::connect_command,
+     "connect HOST[:PORT] [--session FILE] [--model N] [--tn3270e [--lu NAME]] [--trace FILE] [--timeout S]"},
 };
 
 int usage(std::ostream& out) {

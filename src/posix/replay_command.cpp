@@ -3,11 +3,17 @@
 // session raised.
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <iostream>
 
 #include "datastream/hex_records.h"
+#include "net/trace.h"
+#include "net/trace_reader.h"
 #include "datastream/record_dispatcher.h"
+#include "datastream/inbound_replies.h"
+#include "datastream/structured_fields.h"
 #include "posix/commands.h"
+#include "posix/country_option.h"
 #include "posix/headless_ui.h"
 #include "screen/screen_text.h"
 
@@ -77,10 +83,12 @@ bool apply_model_options(const Arguments& args, screen::Screen& screen, std::str
 int replay_command(const std::vector<std::string>& argv) {
   Arguments args;
   std::string error;
-  if (!parse_arguments(argv, {{"model"}, {"user-size"}}, args, error) ||
+  if (!parse_arguments(argv, {{"model"}, {"user-size"}, {"session"}, {"country"}, {"country-file"}}, args, error) ||
       args.positional.size() != 1) {
     std::cerr << "pelko replay: " << (error.empty() ? "expected one FILE" : error) << '\n'
-              << "usage: pelko replay FILE [--model 2|3|4|5] [--user-size ROWSxCOLS]\n";
+              << "usage: pelko replay FILE [--session FILE] [--model 2|3|4|5]"
+                 " [--user-size ROWSxCOLS]\n"
+                 "       [--country NAME] [--country-file PATH]\n";
     return kExitUsage;
   }
   const std::string& path = args.positional[0];
@@ -91,7 +99,23 @@ int replay_command(const std::vector<std::string>& argv) {
   }
   std::vector<datastream::HexRecord> records;
   datastream::HexParseError parse_error;
-  if (!datastream::read_hex_records(in, records, parse_error)) {
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  const std::string content = whole.str();
+  if (net::looks_like_trace(content)) {
+    // A trace file: its received records, in order.
+    net::TraceFile trace;
+    if (!net::parse_trace(content, trace, error)) {
+      std::cerr << "pelko replay: " << path << ": " << error << '\n';
+      return kExitFailure;
+    }
+    for (auto& r : trace.records) {
+      if (r.type == static_cast<std::uint8_t>(net::TraceType::Received)) {
+        records.push_back({0, std::move(r.data)});
+      }
+    }
+  } else if (std::istringstream text(content);
+             !datastream::read_hex_records(text, records, parse_error)) {
     std::cerr << "pelko replay: " << path << ":" << parse_error.line << ": "
               << parse_error.reason << '\n';
     return kExitFailure;
@@ -99,12 +123,32 @@ int replay_command(const std::vector<std::string>& argv) {
 
   HeadlessUi ui;
   screen::Screen screen(ui);
+  datastream::WriteOptions write_options;
+  // The session file first, so that --model and --user-size can override what it says.
+  if (!apply_session_option(args, screen, write_options, ui, error)) {
+    std::cerr << "pelko replay: " << error << '\n';
+    return kExitFailure;
+  }
   if (!apply_model_options(args, screen, error)) {
     std::cerr << "pelko replay: " << error << '\n';
     return kExitUsage;
   }
+  intl::CountryTables country;
+  if (!apply_country_options(args, screen, country, ui, error)) {
+    std::cerr << "pelko replay: " << error << '\n';
+    return kExitFailure;
+  }
   platform::ManualClock clock;
   datastream::RecordDispatcher dispatcher(screen, clock);
+  dispatcher.options = write_options;
+  // What the session answers (reads, queries) is printed as it is sent.
+  PrintingSender sender(std::cout);
+  datastream::InboundReplies replies(screen, sender);
+  replies.take_read_buffer_start_from(&dispatcher);
+  datastream::StructuredFields structured_fields(screen, sender, replies, dispatcher);
+  structured_fields.options.host_code_page = country.host_code_page;
+  dispatcher.collaborators().replies = &replies;
+  dispatcher.collaborators().structured_fields = &structured_fields;
   // As on a new connection: the screen takes its default size and the host has spoken.
   screen.erase_and_set_mode(screen::ScreenMode::Default);
   screen.set_status(screen::Status::Connected);

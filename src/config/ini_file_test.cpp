@@ -1,0 +1,115 @@
+#include "config/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace pelko::config {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(IniFile, LookupFollowsThePrivateProfileRules) {
+  const std::string text =
+      "Orphan=before any section\n"
+      "; a comment=with an equals sign\n"
+      "[Pelko]\r\n"
+      "  CopyBufferSize =  32  \r\n"
+      "WheelUp=Key(\"PF7\") ; not a comment\n"
+      "Quoted=\"  padded  \"\n"
+      "Single='x'\n"
+      "Half=\"open\n"
+      "Empty=\n"
+      "Cr=v\r\r\n"
+      "copybuffersize=99\n"
+      "[ UserVariables ]\n"
+      "Name=a=b\n"
+      "[pelko]\n"
+      "Later=only in the second section\n";
+  const struct {
+    const char* section;
+    const char* key;
+    std::optional<std::string> value;
+  } cases[] = {
+      {"Pelko", "CopyBufferSize", "32"},
+      {"PELKO", "copybuffersize", "32"},
+      {"Pelko", "WheelUp", "Key(\"PF7\") ; not a comment"},
+      {"Pelko", "Quoted", "  padded  "},
+      {"Pelko", "Single", "x"},
+      {"Pelko", "Half", "\"open"},
+      {"Pelko", "Empty", ""},
+      {"Pelko", "Cr", "v"},
+      {"Pelko", "Orphan", std::nullopt},
+      {"Pelko", "; a comment", std::nullopt},
+      {"Pelko", "Later", std::nullopt},
+      {"uservariables", "NAME", "a=b"},
+      {"Missing", "Name", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ini_lookup(text, c.section, c.key), c.value) << c.section << "/" << c.key;
+  }
+}
+
+TEST(IniFile, WritesChangeOneLineAndKeepEveryOtherByte) {
+  const std::string text = "; settings\n[Pelko]\nA=1\nLastSession=old.ses\n\n[Other]\nB=2";
+  EXPECT_EQ(ini_with_value(text, "pelko", "lastsession", "new.ses"),
+            "; settings\n[Pelko]\nA=1\nlastsession=new.ses\n\n[Other]\nB=2");
+  EXPECT_EQ(ini_with_value(text, "Pelko", "C", "3"),
+            "; settings\n[Pelko]\nA=1\nLastSession=old.ses\nC=3\n\n[Other]\nB=2");
+  EXPECT_EQ(ini_with_value(text, "Other", "D", "4"),
+            "; settings\n[Pelko]\nA=1\nLastSession=old.ses\n\n[Other]\nB=2\nD=4");
+  EXPECT_EQ(ini_with_value(text, "New", "E", "5"),
+            "; settings\n[Pelko]\nA=1\nLastSession=old.ses\n\n[Other]\nB=2\n[New]\nE=5\n");
+  EXPECT_EQ(ini_with_value("[Empty]\r\n[Next]\r\n", "Empty", "K", "v"),
+            "[Empty]\r\nK=v\r\n[Next]\r\n");
+  EXPECT_EQ(ini_with_value("", "Pelko", "K", "v"), "[Pelko]\nK=v\n");
+  EXPECT_EQ(ini_with_value("[A]\r\nx=1\r\n", "A", "x", "2"), "[A]\r\nx=2\r\n");
+  // A last line without a line feed, even one ending in a carriage return, is ended first.
+  const std::string unended = ini_with_value("[A]\nk=1\r", "a", "x", "2");
+  EXPECT_EQ(unended, "[A]\nk=1\r\nx=2");
+  EXPECT_EQ(ini_lookup(unended, "A", "x"), "2");
+  EXPECT_EQ(ini_lookup(unended, "A", "k"), "1");
+}
+
+TEST(IniFile, RefusesWhatWouldNotReadBackAsOneKey) {
+  EXPECT_TRUE(ini_can_store("Pelko", "LastSession", "a = b ; c"));
+  EXPECT_FALSE(ini_can_store("Pelko", "LastSession", "a\nInjected=1"));
+  EXPECT_FALSE(ini_can_store("Pelko", "Last\rSession", "x"));
+  EXPECT_FALSE(ini_can_store("Pel]ko", "K", "x"));
+  EXPECT_FALSE(ini_can_store("", "K", "x"));
+  EXPECT_FALSE(ini_can_store("Pelko", "K=2", "x"));
+  EXPECT_FALSE(ini_can_store("Pelko", "[K]", "x"));
+  EXPECT_FALSE(ini_can_store("Pelko", ";K", "x"));
+  EXPECT_FALSE(ini_can_store("Pelko", "K", std::string_view("a\0b", 3)));
+  MemoryIniStore store("[Pelko]\nK=1\n");
+  EXPECT_FALSE(store.write_string("Pelko", "K", "2\n[Evil]"));
+  EXPECT_EQ(store.text, "[Pelko]\nK=1\n");
+}
+
+TEST(IniFile, FileStoreReadsDefaultsWithoutAFileAndKeepsTheRestOnWrite) {
+  const fs::path dir = fs::temp_directory_path() / "pelko_ini_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / "pelko.ini").string();
+  IniFileStore store(path);
+  EXPECT_EQ(store.get_string("Pelko", "LastSession", "standard.ses"), "standard.ses");
+  EXPECT_EQ(store.get_int("Pelko", "CopyBufferSize", 64), 64);
+
+  std::ofstream(path, std::ios::binary) << "[Pelko]\r\nCopyBufferSize=12\r\n[Hosts]\r\nx=y\r\n";
+  EXPECT_EQ(store.get_int("pelko", "copybuffersize", 64), 12);
+  ASSERT_TRUE(store.write_string("Pelko", "LastSession", "prod.ses"));
+  std::ifstream in(path, std::ios::binary);
+  std::string after;
+  char c = 0;
+  while (in.get(c)) after += c;
+  EXPECT_EQ(after, "[Pelko]\r\nCopyBufferSize=12\r\nLastSession=prod.ses\r\n[Hosts]\r\nx=y\r\n");
+  EXPECT_FALSE(fs::exists(path + ".new"));
+
+  IniFileStore nowhere((dir / "no" / "such" / "pelko.ini").string());
+  EXPECT_FALSE(nowhere.write_string("Pelko", "LastSession", "x"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace pelko::config

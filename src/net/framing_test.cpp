@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "net/testing/connection_fixture.h"
+
+namespace pelko::net::testing {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+TEST_F(ConnectionTest, SendRecordFraming) {
+  struct Case {
+    ByteVector record;
+    ByteVector wire;
+  };
+  const Case cases[] = {
+      {{0x7D, 0x40, 0x40}, {0x7D, 0x40, 0x40, 0xFF, 0xEF}},
+      {{0x88, 0xFF, 0x00}, {0x88, 0xFF, 0xFF, 0x00, 0xFF, 0xEF}},
+      {{0xFF, 0xF3}, {0xFF, 0xF3}},  // a telnet command goes out unchanged
+      {{}, {0xFF, 0xEF}},
+  };
+  trace.start();
+  connect();
+  for (const auto& k : cases) {
+    socket.sent.clear();
+    c.send_record(k.record);
+    ASSERT_EQ(socket.sent.size(), 1u);  // one call per frame
+    EXPECT_THAT(socket.sent[0], ElementsAreArray(k.wire));
+    EXPECT_EQ(c.last_sent_record(), k.record);
+    EXPECT_EQ(traced(TraceType::Sent).back(), k.wire);
+  }
+}
+
+TEST_F(ConnectionTest, Tn3270eHeaderDoublesIacAndUsesTheLastDataType) {
+  c.options.tn3270e = true;
+  connect();
+  feed({0xFF, 0xFD, 0x28});
+  socket.wire.clear();
+  s.modes.last_data_type = 7;
+  c.negotiator().sequence = 0xFFFF;
+  c.send_record(ByteVector{0xC1});
+  EXPECT_THAT(socket.wire, ElementsAreArray({0x07, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xC1, 0xFF,
+                                             0xEF}));
+  EXPECT_EQ(c.negotiator().sequence, 0);
+  // A telnet command takes no header and no sequence number.
+  socket.wire.clear();
+  c.send_record(ByteVector{0xFF, 0xF3});
+  EXPECT_THAT(socket.wire, ElementsAreArray({0xFF, 0xF3}));
+  EXPECT_EQ(c.negotiator().sequence, 0);
+}
+
+TEST_F(ConnectionTest, SendWithTimeRecordsTheSendTime) {
+  connect();
+  clock.now = 777;
+  c.send_record_with_time(ByteVector{0x7D, 0x40, 0x40});
+  EXPECT_EQ(d.response.send_time_ms, 777u);
+  EXPECT_TRUE(d.response.send_time_recorded);
+}
+
+TEST_F(ConnectionTest, SendErrorIsShownOnlyWhileConnected) {
+  socket.send_error = 10054;
+  c.send_record(ByteVector{0x7D});
+  EXPECT_TRUE(ui.messages.empty());
+  connect();
+  c.send_record(ByteVector{0x7D});
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Error sending data to host, code=10054\nYou may have to reconnect");
+  EXPECT_EQ(ui.messages[0].caption, "Send Error");
+  EXPECT_TRUE(c.connected());
+}
+
+TEST_F(ConnectionTest, DirectTelnetCommands) {
+  trace.start();
+  connect();
+  c.send_telnet_command(telnet::IP);
+  c.send_telnet_command(telnet::BRK);
+  c.send_telnet_command(telnet::AO);
+  EXPECT_THAT(socket.wire, ElementsAreArray({0xFF, 0xF4, 0xFF, 0xF3, 0xFF, 0xF5}));
+  EXPECT_EQ(traced(TraceType::Sent).size(), 3u);
+}
+
+TEST(Undouble, PairsBecomeOneByte) {
+  struct Case {
+    ByteVector in;
+    ByteVector out;
+  };
+  const Case cases[] = {{{}, {}},
+                        {{0xFF}, {0xFF}},
+                        {{0xFF, 0xFF}, {0xFF}},
+                        {{0xFF, 0xFF, 0xFF}, {0xFF, 0xFF}},
+                        {{0xFF, 0xFF, 0xFF, 0xFF, 0x01}, {0xFF, 0xFF, 0x01}},
+                        {{0x01, 0xFF, 0xFF, 0x02}, {0x01, 0xFF, 0x02}}};
+  for (auto k : cases) {
+    const auto n = undouble(k.in);
+    EXPECT_EQ(ByteVector(k.in.begin(), k.in.begin() + static_cast<std::ptrdiff_t>(n)), k.out);
+  }
+}
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+TEST_F(ConnectionTest, TraceHeaderAndRecordLayout) {
+  trace.write(TraceType::Sent, ByteVector{1, 2});  // tracing off: nothing
+  EXPECT_FALSE(std::filesystem::exists(trace_path));
+  trace.start();
+  trace.write(TraceType::Sent, ByteVector{0x7D, 0xFF});
+  trace.write(static_cast<std::uint8_t>(6 | kTraceForce), ByteVector{'h', 'i'});
+  const std::string expected = std::string("\x10\x00", 2) + "1.24 Jan 25 2004" + "\x03" +
+                               "12:34:56" + std::string("\x02\x00\x7D\xFF", 4) + "\x06" +
+                               "12:34:56" + std::string("\x02\x00", 2) + "hi";
+  EXPECT_EQ(read_file(trace_path), expected);
+  EXPECT_EQ(trace.byte_count(), 22u);
+
+  // Forced records are written while tracing is off, and their flag is not stored.
+  trace.stop();
+  trace.write(TraceType::Sent, ByteVector{1});
+  trace.write(static_cast<std::uint8_t>(1 | kTraceForce), ByteVector{9});
+  const auto records = trace_records();
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[2].type, 1);
+}
+
+TEST_F(ConnectionTest, TraceRestartsAfterAMillionBytes) {
+  trace.start();
+  const ByteVector chunk(991, 0x40);  // 1000 counted bytes per record
+  for (int i = 0; i < 1000; ++i) trace.write(TraceType::Raw, chunk);
+  EXPECT_EQ(trace.byte_count(), 1'000'000u);
+  trace.write(TraceType::Raw, chunk);  // 1,001,000: exceeded
+  EXPECT_EQ(trace.byte_count(), 1'001'000u);
+  trace.write(TraceType::Raw, chunk);  // this call starts the file anew and writes nothing else
+  EXPECT_EQ(trace.byte_count(), 0u);
+  EXPECT_EQ(read_file(trace_path), std::string("\x10\x00", 2) + "1.24 Jan 25 2004");
+  EXPECT_TRUE(trace.on());
+}
+
+TEST_F(ConnectionTest, ScreenSnapshotLayout) {
+  s.erase_and_set_mode(screen::ScreenMode::Default);
+  s.ps.planes.character[0] = 'A';
+  s.ps.planes.charset[1919] = 0xF1;
+  trace.snapshot(s.ps);  // tracing off: a fresh file with only the snapshot, tracing stays off
+  EXPECT_FALSE(trace.on());
+  const std::string file = read_file(trace_path);
+  ASSERT_EQ(file.size(), 18u + 11u + 9602u);
+  EXPECT_EQ(file.substr(18, 1), "\x07");
+  EXPECT_EQ(file.substr(27, 4), std::string("\x82\x25\x80\x07", 4));  // 9602, then 1920
+  EXPECT_EQ(file[31], 'A');
+  EXPECT_EQ(static_cast<std::uint8_t>(file.back()), 0xF1);
+
+  trace.start();
+  trace.snapshot(s.ps);
+  EXPECT_TRUE(trace.on());
+  EXPECT_EQ(trace_records().size(), 1u);
+}
+
+TEST_F(ConnectionTest, LargeScreenSnapshotUsesTheLongForm) {
+  s.terminal_types.set_user_size({72, 200});
+  s.options.model = screen::TerminalModel::User;
+  s.erase_and_set_mode(screen::ScreenMode::Alternate);
+  ASSERT_EQ(s.ps.size(), 14400);
+  s.ps.planes.charset[14399] = 0x42;
+  trace.start();
+  trace.snapshot(s.ps);
+  trace.write(TraceType::Sent, ByteVector{0x7D});
+  const std::string file = read_file(trace_path);
+  EXPECT_EQ(file.substr(27, 2), std::string("\xFF\xFF", 2));
+  EXPECT_EQ(file.substr(29, 4), std::string("\x42\x19\x01\x00", 4));  // 72002
+  const auto records = trace_records();
+  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records[0].data.size(), 72002u);
+  EXPECT_EQ(records[0].data[0] | (records[0].data[1] << 8), 14400);
+  EXPECT_EQ(records[0].data.back(), 0x42);
+  EXPECT_EQ(records[1].data, ByteVector{0x7D});
+  // The largest screen that fits the plain form.
+  EXPECT_EQ(5 * kTraceMaxPlainSnapshot + 2, 65532);
+}
+
+TEST(TraceReader, DamagedFilesKeepWhatWasRead) {
+  const std::string good = std::string("\x10\x00", 2) + "1.24 Jan 25 2004" + "\x02" +
+                           "12:34:56" + std::string("\x01\x00\x41", 3);
+  TraceFile f;
+  std::string error;
+  EXPECT_TRUE(looks_like_trace(good));
+  ASSERT_TRUE(parse_trace(good, f, error));
+  EXPECT_EQ(f.version, "1.24 Jan 25 2004");
+  ASSERT_EQ(f.records.size(), 1u);
+  EXPECT_EQ(f.records[0].time, "12:34:56");
+
+  EXPECT_FALSE(parse_trace(good + "\x02" + "12:34:56" + std::string("\x05\x00\x41", 3), f, error));
+  EXPECT_EQ(f.records.size(), 1u);
+  EXPECT_EQ(error, "record data cut short at byte 30");
+  EXPECT_FALSE(parse_trace(good + "\x07" + "12:34:56" + std::string("\xFF\xFF\x01", 3), f, error));
+  EXPECT_EQ(error, "snapshot length cut short at byte 30");
+  EXPECT_FALSE(parse_trace(std::string("\x40\x00", 2) + "1.", f, error));
+  EXPECT_FALSE(looks_like_trace("F5C311"));
+}
+
+TEST(TraceFileName, CarriesTheSessionLetter) {
+  EXPECT_EQ(trace_file_name('A'), "sessionA.trc");
+}
+
+TEST(TraceUnopenable, IsIgnored) {
+  Trace t("/nonexistent-dir/x/sessionA.trc", [] { return std::string("00:00:00"); });
+  t.start();
+  t.write(TraceType::Sent, ByteVector{1, 2, 3});
+  EXPECT_TRUE(t.on());
+  EXPECT_EQ(t.byte_count(), 12u);
+}
+
+}  // namespace
+}  // namespace pelko::net::testing

@@ -1,0 +1,93 @@
+// The host connection's socket on POSIX systems: a non-blocking TCP socket (IPv4 or IPv6) and a
+// poll() loop that turns its readiness into the connection's events, with the tick cycle of the
+// frame timer. Host names are resolved with getaddrinfo before the loop runs again, so the core
+// sees the lookup finish as a later event, as it would on Windows.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "net/connection.h"
+#include "platform/clock.h"
+#include "platform/socket.h"
+
+namespace pelko::posix {
+
+// Milliseconds of a monotonic clock, for send and response times.
+class SteadyClock : public platform::Clock {
+ public:
+  std::uint32_t now_ms() override {
+    using namespace std::chrono;
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  }
+};
+
+class PosixSocket : public platform::Socket {
+ public:
+  ~PosixSocket() override;
+
+  int start_library() override { return 0; }
+  void cleanup_library() override { close(); }
+  int start_lookup(std::string_view host) override;
+  void cancel_lookup() override { lookup_.reset(); }
+  platform::OpenResult open_and_connect(std::string_view address, int port) override;
+  void watch_reads() override { reading_ = true; }
+  platform::ReceiveResult receive(std::span<std::uint8_t> into) override;
+  int send(std::span<const std::uint8_t> bytes) override;
+  void close() override;
+  std::uint32_t handle_value() const override { return static_cast<std::uint32_t>(fd_); }
+  platform::LocalHost local_host() override;
+
+  // Waits at most `timeout` for the socket and delivers what happened to the connection: a
+  // finished lookup, the connect notification, readable data, the close.
+  void poll_once(net::Connection& connection, std::chrono::milliseconds timeout);
+
+ private:
+  struct Lookup {
+    int error = 0;
+    std::string address;
+  };
+  int fd_ = -1;
+  bool connecting_ = false;
+  bool reading_ = false;
+  bool peer_closed_ = false;
+  int close_error_ = 0;
+  std::optional<Lookup> lookup_;
+};
+
+// A loop that runs the connection until `done` says so or the deadline passes, with the tick
+// cycle every 664 ms and timer 5 one second after it was asked for.
+class EventLoop {
+ public:
+  EventLoop(PosixSocket& socket, net::Connection& connection)
+      : socket_(socket), connection_(connection) {}
+
+  template <typename Done>
+  void run(std::chrono::steady_clock::time_point deadline, Done done);
+
+  void start_first_record_timer(int ms) {
+    timer5_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  }
+  void kill_first_record_timer() { timer5_.reset(); }
+
+ private:
+  void step(std::chrono::steady_clock::time_point deadline);
+
+  PosixSocket& socket_;
+  net::Connection& connection_;
+  std::chrono::steady_clock::time_point next_tick_ =
+      std::chrono::steady_clock::now() + kTickCycle;
+  std::optional<std::chrono::steady_clock::time_point> timer5_;
+
+ public:
+  static constexpr std::chrono::milliseconds kTickCycle{664};
+};
+
+template <typename Done>
+void EventLoop::run(std::chrono::steady_clock::time_point deadline, Done done) {
+  while (!done() && std::chrono::steady_clock::now() < deadline) step(deadline);
+}
+
+}  // namespace pelko::posix

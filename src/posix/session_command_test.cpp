@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "config/session_file.h"
+#include "posix/commands.h"
+
+namespace pelko::posix {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SessionCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("pelko_session_cmd_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    file_ = (dir_ / "s.ses").string();
+    platform::NullUi ui;
+    platform::NullIniStore ini;
+    platform::NullSessionWindow window;
+    config::SessionFile session(ui, ini, window);
+    config::set_text(session.profile.session_file, file_);
+    session.profile.terminal_model = 3;
+    session.profile.default_columns = 80;
+    session.profile.default_rows = 24;
+    session.profile.user_columns = 100;
+    session.profile.user_rows = 30;
+    session.profile.colour_foreground[16] = 5;
+    session.profile.colour_background[16] = 1;
+    session.profile.convert_nulls_to_blanks = 1;
+    config::set_text(session.profile.alarm_sound, "(pc speaker - low)");
+    ASSERT_TRUE(session.save(config::SaveMode::Always, true, {}));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string bytes() const {
+    std::ifstream in(file_, std::ios::binary);
+    std::string out;
+    char c = 0;
+    while (in.get(c)) out += c;
+    return out;
+  }
+
+  fs::path dir_;
+  std::string file_;
+};
+
+TEST_F(SessionCommandTest, SetChangesOneOptionOrNothing) {
+  const std::string before = bytes();
+  EXPECT_EQ(session_command({"set", file_, "DISPLAY", "BLINKINGTEXT", "3"}), kExitFailure);
+  EXPECT_EQ(session_command({"set", file_, "DISPLAY", "ALARM", "on"}), kExitFailure);
+  EXPECT_EQ(session_command({"set", file_, "DISPLAY", "NOSUCH", "1"}), kExitFailure);
+  EXPECT_EQ(session_command({"set", file_, "GENERAL", "FILENAME", "0123456789abc"}),
+            kExitFailure);
+  EXPECT_EQ(bytes(), before);
+
+  EXPECT_EQ(session_command({"set", file_, "display", "blinkingtext", "2"}), kExitOk);
+  EXPECT_EQ(session_command({"set", file_, "GENERAL", "SESSIONNAME", "007"}), kExitOk);
+  std::string after = bytes();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[24 + 0x2C1], 2);
+  EXPECT_EQ(after.substr(24 + 0x115, 4), std::string("007\0", 4));
+  after[24 + 0x2C1] = before[24 + 0x2C1];
+  for (int i = 0; i < 3; ++i) after[static_cast<std::size_t>(24 + 0x115 + i)] = '\0';
+  EXPECT_EQ(after, before);
+
+  EXPECT_EQ(session_command({"set", file_, "DISPLAY"}), kExitUsage);
+  EXPECT_EQ(session_command({"show", (dir_ / "missing.ses").string()}), kExitFailure);
+}
+
+TEST_F(SessionCommandTest, SessionOptionGivesTheScreenAndWriteOptions) {
+  Arguments args;
+  args.options.emplace("session", file_);
+  HeadlessUi ui;
+  screen::Screen screen(ui);
+  datastream::WriteOptions options;
+  std::string error;
+  ASSERT_TRUE(apply_session_option(args, screen, options, ui, error)) << error;
+  EXPECT_EQ(screen.options.model, screen::TerminalModel::Mod5);
+  EXPECT_EQ(screen.alternate_size(), (screen::Geometry{27, 132}));
+  EXPECT_EQ(screen.terminal_types.entry(screen::TerminalModel::User).size,
+            (screen::Geometry{30, 100}));
+  EXPECT_EQ(screen.colour_item(16), 0x15);
+  EXPECT_EQ(screen.terminal_type, "IBM-3278-5-E");
+  EXPECT_TRUE(options.convert_nulls_to_blanks);
+  EXPECT_EQ(options.alarm_sound, "(pc speaker - low)");
+
+  Arguments missing;
+  missing.options.emplace("session", (dir_ / "none").string());
+  EXPECT_FALSE(apply_session_option(missing, screen, options, ui, error));
+  EXPECT_NE(error.find("none.ses was not found"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pelko::posix

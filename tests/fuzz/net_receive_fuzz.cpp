@@ -1,0 +1,75 @@
+// Random bytes from the host through the receive loop and the negotiation: the first byte picks
+// the session's options, the second the chunk sizes, the rest arrives in chunks as a socket would
+// deliver it. Nothing may read or write outside the buffers, and the screen must stay in bounds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <span>
+#include <vector>
+
+#include "net/connection.h"
+
+namespace {
+
+using namespace pelko;
+
+class ChunkSocket : public platform::Socket {
+ public:
+  int start_library() override { return 0; }
+  void cleanup_library() override {}
+  int start_lookup(std::string_view) override { return 0; }
+  void cancel_lookup() override {}
+  platform::OpenResult open_and_connect(std::string_view, int) override { return {}; }
+  void watch_reads() override {}
+  platform::ReceiveResult receive(std::span<std::uint8_t> into) override {
+    if (chunk.size() > into.size()) std::abort();  // the loop must offer room for a whole read
+    std::copy(chunk.begin(), chunk.end(), into.begin());
+    return {chunk.size(), 0};
+  }
+  int send(std::span<const std::uint8_t>) override { return 0; }
+  void close() override {}
+  std::uint32_t handle_value() const override { return 1; }
+  platform::LocalHost local_host() override { return {}; }
+  std::span<const std::uint8_t> chunk;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  platform::NullUi ui;
+  platform::ManualClock clock;
+  screen::Screen s(ui);
+  s.options.model = screen::terminal_model_from_byte(data[0] % 5);
+  datastream::RecordDispatcher d(s, clock);
+  ChunkSocket socket;
+  net::Trace trace("");  // never started: nothing is written
+  net::NullConnectionHooks hooks;
+  net::Connection c(s, d, socket, clock, trace, hooks);
+  c.options.host = "10.0.0.1";
+  c.options.tn3270e = (data[0] & 0x08) != 0;
+  if ((data[0] & 0x10) != 0) c.options.lu_name = "LU01";
+  c.options.keep_alive_time = (data[0] & 0x20) != 0 ? 1 : 0;
+  c.connect_session(net::ConnectReason::Interactive);
+  c.connect_completed(0);
+
+  const std::uint8_t sizes = data[1];
+  std::span<const std::uint8_t> rest(data + 2, size - 2);
+  std::size_t step = 0;
+  while (!rest.empty()) {
+    // Small chunks mostly, now and then a full read.
+    std::size_t n = ((sizes >> (step % 8)) & 1) != 0 ? net::kReadSize : 1 + (sizes + step) % 13;
+    n = std::min(n, rest.size());
+    socket.chunk = rest.first(n);
+    c.readable();
+    rest = rest.subspan(n);
+    if (step % 5 == 4) c.tick_cycle();
+    if (step % 7 == 6) c.send_record(socket.chunk);
+    if (!s.ps.geometry.contains(s.ps.cursor) || !s.ps.geometry.contains(s.ps.buffer_address)) {
+      std::abort();
+    }
+    ++step;
+  }
+  return 0;
+}
