@@ -156,7 +156,9 @@ std::string ini_with_value(std::string_view text, std::string_view section, std:
   std::string out(text);
   if (!header) {
     if (!out.empty() && out.back() != '\n') out += eol;
-    out += "[" + std::string(trim(section)) + "]";
+    out += '[';
+    out += trim(section);
+    out += ']';
     out += eol;
     out += new_line;
     out += eol;

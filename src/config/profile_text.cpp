@@ -159,7 +159,8 @@ std::string format_field(const SessionProfile& p, const NamedField& f) {
       return out;
     }
     case FieldKind::Rgb: {
-      std::string out = "#" + hex_byte(at[2]) + hex_byte(at[1]) + hex_byte(at[0]);
+      std::string out = "#";
+      for (const int i : {2, 1, 0}) out += hex_byte(at[i]);
       if (at[3] != 0) out += hex_byte(at[3]);
       return out;
     }
