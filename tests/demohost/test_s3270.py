@@ -103,6 +103,35 @@ class Navigation(unittest.TestCase):
             self.assertIn("unknown direction fetch", s.text())
 
 
+class TestScreens(unittest.TestCase):
+    def test_every_order_is_accepted(self):
+        with Host(DEMOHOST, "--start", "ready") as h, ready_session(h, "-model", "3279-2") as s:
+            s("String(test)"); s("Enter()"); s("Wait(5,InputField)")
+            screen = s.screen()
+            self.assertIn("ORDERS AND ATTRIBUTES TEST SCREEN", screen[0])
+            self.assertIn(" Blue     Red      Pink ", screen[2])
+            # RA filled with '*' up to column 40; EUA erased the field's text; PT moved the
+            # text into the two input fields; GE characters took positions.
+            utf8 = [l.encode("latin-1").decode("utf-8") for l in screen]
+            self.assertEqual("\u250c\u2500\u2510\u2502\u2514\u2500\u2518\u2502",
+                             utf8[9][11:19])
+            self.assertEqual("*" * 29 + "\u2500" * 20, utf8[10][11:60])
+            self.assertNotIn("THIS TEXT IS ERASED", "\n".join(screen))
+            self.assertEqual("TAB1", screen[14][11:15])
+            self.assertEqual("TAB2", screen[14][23:27])
+            self.assertIn("BRIGHT", screen[16])
+            self.assertNotIn("SECRET", screen[16])
+            # The cursor waits in the numeric field.
+            self.assertIn(" 24 80 12 11 ", s.status)
+            s("PF(3)"); s("Wait(5,InputField)")
+            self.assertIn("PRIMARY OPTION MENU", s.text())
+            s("String(s)"); s("Enter()"); s("Wait(5,InputField)")
+            # The signature field is non-display (attribute 0x6C): its text does not show.
+            screen = s.screen()
+            self.assertEqual("", screen[0].strip())
+            self.assertIn("1  TSO       Pelko demo host TSO", screen[3])
+
+
 class Transfers(unittest.TestCase):
     def roundtrip(self, host_args, put, get, content, client_args=()):
         with Host(DEMOHOST, "--start", "ready", *host_args) as h, \

@@ -19,9 +19,16 @@ WINE_ENV = {
 }
 
 
-def _run(cmd, env, **kw):
-    return subprocess.run(cmd, env=env, check=True, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, **kw)
+def _run(cmd, env, attempts=1, **kw):
+    """Runs a Wine command; a failure shows its output. Wine's first start in a new prefix may
+    still be settling when the next command comes, so some steps are tried more than once."""
+    for attempt in range(attempts):
+        done = subprocess.run(cmd, env=env, capture_output=True, text=True, **kw)
+        if done.returncode == 0:
+            return done
+        subprocess.run(['wineserver', '-w'], env=env, capture_output=True, timeout=60)
+        time.sleep(1.0 + attempt)
+    raise RuntimeError(f'{" ".join(cmd)} failed ({done.returncode}):\n{done.stdout}{done.stderr}')
 
 
 def template_prefix(cache_dir):
@@ -35,8 +42,9 @@ def template_prefix(cache_dir):
     env = dict(os.environ, WINEPREFIX=prefix, **WINE_ENV)
     env.pop('DISPLAY', None)
     _run(['wineboot', '-i'], env, timeout=180)
+    _run(['wineserver', '-w'], env, timeout=120)
     _run(['wine', 'reg', 'add', r'HKCU\Software\Wine\X11 Driver', '/v', 'Managed', '/d', 'N',
-          '/f'], env, timeout=60)
+          '/f'], env, attempts=3, timeout=60)
     _run(['wineserver', '-w'], env, timeout=60)
     fonts = os.path.join(prefix, 'drive_c', 'windows', 'Fonts')
     os.makedirs(fonts, exist_ok=True)

@@ -211,7 +211,7 @@ bool parse_query_replies(const Bytes& r, Capabilities& caps) {
         if (len >= 10) {
           const int w = q[6] << 8 | q[7];
           const int h = q[8] << 8 | q[9];
-          if (w >= 80 && h >= 24 && w * h <= 16384) {
+          if (w >= 80 && h >= 24 && w <= 16384 && h <= 16384 && w * h <= 16384) {
             caps.columns = w;
             caps.rows = h;
           }
@@ -234,7 +234,7 @@ bool parse_query_replies(const Bytes& r, Capabilities& caps) {
         if (len >= 17) {
           const int dw = q[10] << 8 | q[11];
           const int dh = q[12] << 8 | q[13];
-          if (dw >= 80 && dh >= 24 && dw * dh <= 16384) {
+          if (dw >= 80 && dh >= 24 && dw <= 16384 && dh <= 16384 && dw * dh <= 16384) {
             caps.default_columns = dw;
             caps.default_rows = dh;
           }

@@ -43,7 +43,9 @@ const char kUsage[] =
     "  --cut               IND$FILE in CUT mode even when the terminal offers DFT\n"
     "  --script FILE       scripted mode: play the hex records of FILE (one per line)\n"
     "  --script-per-aid    play one scripted record per inbound record instead of all\n"
-    "  --inbound-log FILE  append every inbound record to FILE in hex\n";
+    "  --inbound-log FILE  append every inbound record to FILE in hex\n"
+    "  --bench FILE        benchmark mode: sessions start at READY and every BENCH command\n"
+    "                      and IND$FILE appends its timing to FILE\n";
 
 struct Logger {
   std::FILE* f = stderr;
@@ -69,7 +71,7 @@ int main(int argc, char** argv) {
   int port = 3270;
   std::string listen_addr = "127.0.0.1";
   std::string files = "demohost-files";
-  std::string log_file, port_file, script_file, inbound_file;
+  std::string log_file, port_file, script_file, inbound_file, bench_file;
   int lus = 64;
   SessionConfig config;
   for (int i = 1; i < argc; ++i) {
@@ -128,6 +130,8 @@ int main(int argc, char** argv) {
       config.script_per_aid = true;
     } else if (a == "--inbound-log") {
       inbound_file = value();
+    } else if (a == "--bench") {
+      bench_file = value();
     } else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -154,6 +158,20 @@ int main(int argc, char** argv) {
                    std::strerror(errno));
       return 1;
     }
+  }
+  std::FILE* bench = nullptr;
+  if (!bench_file.empty()) {
+    bench = std::fopen(bench_file.c_str(), "a");
+    if (bench == nullptr) {
+      std::fprintf(stderr, "demohost: cannot open %s: %s\n", bench_file.c_str(),
+                   std::strerror(errno));
+      return 1;
+    }
+    config.start = StartAt::Ready;
+    config.bench_log = [bench](const std::string& line) {
+      std::fprintf(bench, "%s\n", line.c_str());
+      std::fflush(bench);
+    };
   }
   if (!script_file.empty()) {
     std::ifstream in(script_file);
@@ -281,17 +299,23 @@ int main(int argc, char** argv) {
       c.pending.insert(c.pending.end(), out.begin(), out.end());
       out.clear();
     }
-    while (!c.pending.empty()) {
-      const ssize_t n = ::send(c.fd, c.pending.data(), c.pending.size(), MSG_NOSIGNAL);
-      if (n > 0) {
-        c.pending.erase(c.pending.begin(), c.pending.begin() + n);
-        continue;
+    for (;;) {
+      while (!c.pending.empty()) {
+        const ssize_t n = ::send(c.fd, c.pending.data(), c.pending.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+          c.pending.erase(c.pending.begin(), c.pending.begin() + n);
+          continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n < 0 && errno == EINTR) continue;
+        return false;
       }
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-      if (n < 0 && errno == EINTR) continue;
-      return false;
+      // Everything went out: a streaming session may produce its next batch.
+      if (!c.session->wants_output()) return true;
+      c.session->pump();
+      c.pending.swap(out);
+      out.clear();
     }
-    return true;
   };
 
   std::vector<pollfd> fds;
@@ -370,5 +394,6 @@ int main(int argc, char** argv) {
   while (!conns.empty()) close_conn(conns.begin()->first, "shutdown");
   ::close(lfd);
   if (inbound != nullptr) std::fclose(inbound);
+  if (bench != nullptr) std::fclose(bench);
   return 0;
 }

@@ -216,9 +216,22 @@ void Session::handle_3270(const Bytes& data) {
   if (transfer_) {
     for (auto& r : transfer_->on_inbound(data)) send(r);
     if (transfer_->done()) {
+      const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - transfer_start_)
+                          .count();
       log("IND$FILE " + std::string(transfer_->request().get ? "GET " : "PUT ") +
           transfer_->request().dataset + ": " + transfer_->message() + " (" +
           std::to_string(transfer_->bytes()) + " bytes)");
+      if (config_.bench_log) {
+        config_.bench_log("session=" + std::to_string(id_) +
+                          " terminal=" + telnet_.terminal_type() + " test=indfile-" +
+                          (transfer_->request().get ? "get" : "put") +
+                          (transfer_->mode() == Transfer::Mode::Dft ? "-dft" : "-cut") +
+                          " block=" + std::to_string(transfer_->block()) + " ok=" +
+                          (transfer_->ok() ? "1" : "0") +
+                          " bytes=" + std::to_string(transfer_->bytes()) + " us=" +
+                          std::to_string(us));
+      }
       ready_print(transfer_->message());
       transfer_.reset();
       ready_print("READY");
@@ -289,15 +302,20 @@ void Session::handle_panel(const Inbound& in) {
       if (is_pf(in.aid, 3) || in.aid == static_cast<std::uint8_t>(Aid::Enter)) show_menu();
       break;
     case Panel::Bench:
-      if (--bench_left_ <= 0) {
-        const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
-                            std::chrono::steady_clock::now() - bench_start_)
-                            .count();
-        ready_print("BENCH done in " + std::to_string(ms / 1000) + "." +
-                    number(static_cast<int>(ms % 1000), 3) + " ms");
-        log("bench screens done in " + std::to_string(ms) + " us");
+      // Only the answer to the closing Read Modified ends the run; nothing else can arrive
+      // while the keyboard is locked.
+      bench_done("screens-" + std::to_string(rows_) + "x" + std::to_string(cols_), bench_count_,
+                 bench_bytes_);
+      break;
+    case Panel::BenchEnter:
+      if (in.aid != static_cast<std::uint8_t>(Aid::Enter)) {
+        ready_print("BENCH ENTER cancelled");
         ready_print("READY");
         show_ready();
+      } else if (--bench_left_ <= 0) {
+        bench_done("enter", bench_count_, bench_bytes_);
+      } else {
+        bench_enter_screen();
       }
       break;
     default: break;
@@ -694,6 +712,7 @@ void Session::ready_command(const std::string& command) {
                                            dft ? Transfer::Mode::Dft : Transfer::Mode::Cut, block);
     log("IND$FILE " + std::string(req.get ? "GET " : "PUT ") + req.dataset +
         (dft ? " DFT block " + std::to_string(block) : " CUT"));
+    transfer_start_ = std::chrono::steady_clock::now();
     auto records = transfer_->start();
     if (transfer_->done()) {
       ready_print(transfer_->message());
@@ -726,8 +745,7 @@ void Session::ready_command(const std::string& command) {
     ready_print("READY");
     show_ready();
   } else if (verb == "BENCH") {
-    const int n = std::atoi(rest.c_str());
-    bench_screens(n > 0 ? std::min(n, 1000000) : 1000);
+    bench_command(upper(rest));
   } else if (verb == "LOGOFF") {
     log("logoff " + user_);
     ready_lines_.clear();
@@ -735,7 +753,8 @@ void Session::ready_command(const std::string& command) {
   } else if (verb == "HELP") {
     for (const char* l : {"IND$FILE GET|PUT name [ASCII] [CRLF] [APPEND]",
                           "IND$FILE GET|PUT fn ft fm ( ASCII CRLF", "LISTCAT  TIME  ISPF  TEST",
-                          "SESSMGR  PCPRINT text  PCEXEC text  BENCH n  LOGOFF"}) {
+                          "SESSMGR  PCPRINT text  PCEXEC text  LOGOFF",
+                          "BENCH SCREENS n  BENCH ENTER n"}) {
       ready_print(l);
     }
     ready_print("READY");
@@ -762,22 +781,84 @@ void Session::host_action(std::uint8_t kind, const std::string& text) {
   send(record);
 }
 
+void Session::bench_command(const std::string& args) {
+  const auto blank = args.find(' ');
+  const std::string what = args.substr(0, blank);
+  const int n = blank == std::string::npos ? 0 : std::atoi(args.c_str() + blank + 1);
+  if ((what != "SCREENS" && what != "ENTER") || n <= 0 || n > 1000000) {
+    ready_print("BENCH SCREENS n | BENCH ENTER n   (n from 1 to 1000000)");
+    ready_print("READY");
+    show_ready();
+    return;
+  }
+  bench_count_ = n;
+  bench_bytes_ = 0;
+  bench_start_ = std::chrono::steady_clock::now();
+  if (what == "SCREENS") {
+    bench_screens(n);
+  } else {
+    panel_ = Panel::BenchEnter;
+    bench_left_ = n;
+    bench_enter_screen();
+  }
+}
+
+void Session::bench_done(const std::string& test, long long count, long long bytes) {
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - bench_start_)
+                      .count();
+  const std::string line = "test=" + test + " count=" + std::to_string(count) +
+                           " bytes=" + std::to_string(bytes) + " us=" + std::to_string(us);
+  log("bench " + line);
+  if (config_.bench_log) {
+    config_.bench_log("session=" + std::to_string(id_) + " terminal=" + telnet_.terminal_type() +
+                      " " + line);
+  }
+  ready_print("BENCH " + test + " " + std::to_string(count) + " done in " +
+              std::to_string(us / 1000) + "." + number(static_cast<int>(us % 1000), 3) + " ms");
+  ready_print("READY");
+  show_ready();
+}
+
+void Session::bench_enter_screen() {
+  // A typical transaction answer: a few fields and the cursor back in the input field.
+  auto s = screen();
+  frame(s, "BENCH ENTER", std::to_string(bench_count_ - bench_left_ + 1) + " of " +
+                              std::to_string(bench_count_));
+  s.sba(2, 0).sf(ds::FA_PROTECT).text("Press Enter");
+  const int field = s.input(2, 12, 20, 0);
+  s.sba_address(field).ic();
+  Bytes r = s.take();
+  bench_bytes_ += static_cast<long long>(r.size());
+  telnet_.send_record(r);
+}
+
 void Session::bench_screens(int count) {
   panel_ = Panel::Bench;
   bench_left_ = 1;
-  bench_start_ = std::chrono::steady_clock::now();
-  for (int i = 0; i < count; ++i) {
-    // A full formatted screen: a field per line with a changing counter.
-    auto s = screen(i + 1 == count ? ds::WCC_RESTORE : 0);
+  bench_to_send_ = count;
+  pump();
+}
+
+void Session::pump() {
+  for (int batch = 0; batch < 32 && bench_to_send_ > 0; ++batch) {
+    const int i = bench_count_ - bench_to_send_;
+    // A full formatted screen: a field per line with a changing counter. The keyboard stays
+    // locked until the last one.
+    auto s = screen(bench_to_send_ == 1 ? ds::WCC_RESTORE : 0);
     for (int r = 0; r < rows_; ++r) {
       s.sba(r, 0).sf(r % 2 ? ds::FA_PROTECT : 0);
       s.text(pad("Screen " + std::to_string(i + 1) + " row " + std::to_string(r + 1),
                  static_cast<std::size_t>(cols_ - 1)));
     }
-    telnet_.send_record(s.take());
+    const Bytes& b = s.bytes();
+    bench_bytes_ += static_cast<long long>(b.size());
+    telnet_.send_record(b);
+    if (--bench_to_send_ == 0) {
+      // The terminal answers the read at once, after it has taken every screen before it.
+      telnet_.send_record({ds::CMD_RM});
+    }
   }
-  // The terminal answers the read at once, after it has taken every screen before it.
-  telnet_.send_record({ds::CMD_RM});
 }
 
 // ---- test screens ----------------------------------------------------------------------------

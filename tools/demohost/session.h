@@ -29,6 +29,8 @@ struct SessionConfig {
   bool sscp_first = false;        // TN3270E: an SSCP-LU screen before the BIND
   std::vector<Bytes> script;      // scripted mode: host records to play
   bool script_per_aid = false;    // one scripted record per inbound AID instead of all at once
+  // Benchmark mode: one line per finished measurement (BENCH commands and every IND$FILE).
+  std::function<void(const std::string&)> bench_log;
 };
 
 class Session : public TelnetServer::Listener {
@@ -44,6 +46,10 @@ class Session : public TelnetServer::Listener {
   bool closing() const { return closing_; }
   const std::string& lu_name() const { return telnet_.lu_name(); }
   int id() const { return id_; }
+  // A benchmark run streams its screens: the server asks for more whenever the socket has
+  // taken everything, so the run never holds more than a batch in memory.
+  bool wants_output() const { return bench_to_send_ > 0; }
+  void pump();
   // Called about every 100 ms: gives up waiting for a query reply that does not come.
   void tick(std::chrono::steady_clock::time_point now);
 
@@ -56,7 +62,9 @@ class Session : public TelnetServer::Listener {
   void log(const std::string& text) override;
 
  private:
-  enum class Panel { None, Sscp, Logon, Menu, DsList, Browse, Edit, Ready, Test, Tpx, Bench };
+  enum class Panel {
+    None, Sscp, Logon, Menu, DsList, Browse, Edit, Ready, Test, Tpx, Bench, BenchEnter,
+  };
 
   void send(const Bytes& record);
   void after_query();
@@ -84,7 +92,10 @@ class Session : public TelnetServer::Listener {
   void ready_print(const std::string& line);
   bool open_dataset(const std::string& name);
   void host_action(std::uint8_t kind, const std::string& text);
+  void bench_command(const std::string& args);
   void bench_screens(int count);
+  void bench_enter_screen();
+  void bench_done(const std::string& test, long long count, long long bytes);
   void play_next_script();
 
   int id_;
@@ -116,8 +127,12 @@ class Session : public TelnetServer::Listener {
   int pending_acks_ = 0;
   std::unique_ptr<Transfer> transfer_;
   std::size_t script_pos_ = 0;
-  int bench_left_ = 0;
+  int bench_left_ = 0;      // answers still expected
+  int bench_to_send_ = 0;   // screens not yet generated
+  int bench_count_ = 0;
+  long long bench_bytes_ = 0;
   std::chrono::steady_clock::time_point bench_start_{};
+  std::chrono::steady_clock::time_point transfer_start_{};
 };
 
 }  // namespace demohost

@@ -19,8 +19,15 @@ std::string upper(std::string s) {
 std::vector<std::string> words(const std::string& s) {
   std::vector<std::string> out;
   std::string w;
+  bool operand = false;  // inside the parentheses of a TSO option such as RECFM(V)
   for (char c : s) {
-    if (c == ' ' || c == '(' || c == ')') {
+    if (c == '(' && !w.empty()) {
+      operand = true;
+      w += c;
+    } else if (operand) {
+      w += c;
+      if (c == ')') operand = false;
+    } else if (c == ' ' || c == '(' || c == ')') {
       if (!w.empty()) out.push_back(w);
       w.clear();
       if (c == '(') out.emplace_back("(");
@@ -76,6 +83,11 @@ std::variant<TransferRequest, std::string> parse_indfile(const std::string& comm
     if (u == "ASCII" || u == "CRLF" || u == "APPEND" || u == "BINARY") break;
     name.push_back(w[i]);
     ++i;
+  }
+  // A qualified name is the TSO form: one word, and whatever follows it must be an option.
+  if (name.size() > 1 && name[0].find('.') != std::string::npos) {
+    i -= name.size() - 1;
+    name.resize(1);
   }
   std::string dsn;
   if (name.size() == 1) {
@@ -376,7 +388,7 @@ std::vector<Bytes> Transfer::dft_inbound(const Bytes& r) {
       if (t1 == 0x00 && (t2 == 0x09 || t2 == 0x08)) {
         phase_ = Phase::InsertMsg;
         Bytes text;
-        for (char c : message_) text.push_back(static_cast<std::uint8_t>(c));
+        for (char c : wire_message()) text.push_back(static_cast<std::uint8_t>(c));
         text.push_back('$');
         return {dft_insert(text, 0, text.size())};
       }
@@ -410,8 +422,21 @@ Bytes Transfer::cut_frame(std::uint8_t kind, const Bytes& body) const {
   return r;
 }
 
+std::string Transfer::wire_message() const {
+  // Terminals take the text after a ten-character message header (two blanks, the message
+  // number and a blank) and recognise success by that text alone, so errors get a number too.
+  if (error_.empty()) return std::string("  ") + kTransferComplete;
+  // A dollar sign ends the message on the terminal, so the command's name cannot travel in it,
+  // nor a data set name's own dollar signs.
+  std::string text = error_.rfind("IND$FILE: ", 0) == 0 ? error_.substr(10) : error_;
+  for (auto& c : text) {
+    if (c == '$') c = '?';
+  }
+  return "  TRANS99 " + text;
+}
+
 Bytes Transfer::cut_end_frame() const {
-  Bytes text = ebcdic(message_);
+  Bytes text = ebcdic(wire_message());
   text.push_back(0x5B);  // the host's dollar sign ends the message
   return cut_frame(0x94, text);
 }
@@ -462,8 +487,7 @@ std::vector<Bytes> Transfer::cut_inbound(const Bytes& r) {
         phase_ = Phase::CutEnd;
         return {cut_end_frame()};
       }
-      // Encoded data takes at most two bytes per PC byte; keep a frame inside 24 x 80.
-      const std::size_t n = std::min<std::size_t>(900, wire_.size() - sent_);
+      const std::size_t n = std::min(kCutFrameBytes, wire_.size() - sent_);
       const Bytes enc = cut::encode_for_pc(
           Bytes(wire_.begin() + static_cast<std::ptrdiff_t>(sent_),
                 wire_.begin() + static_cast<std::ptrdiff_t>(sent_ + n)));

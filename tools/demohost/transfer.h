@@ -29,6 +29,9 @@ std::variant<TransferRequest, std::string> parse_indfile(const std::string& comm
 Bytes to_wire(const Bytes& host_data, const TransferRequest& request);
 Bytes from_wire(const Bytes& wire_data, const TransferRequest& request);
 
+// PC bytes in one CUT download frame: encoded, at most two host bytes each, inside 24 x 80.
+inline constexpr std::size_t kCutFrameBytes = 900;
+
 // The completion message; the client recognises it by its text.
 inline constexpr const char* kTransferComplete = "TRANS03 File transfer complete";
 
@@ -61,6 +64,8 @@ class Transfer {
   const std::string& message() const { return message_; }
   std::size_t bytes() const { return bytes_; }
   const TransferRequest& request() const { return request_; }
+  Mode mode() const { return mode_; }
+  std::size_t block() const { return mode_ == Mode::Dft ? block_ : kCutFrameBytes; }
 
  private:
   enum class Phase {
@@ -77,6 +82,8 @@ class Transfer {
   Bytes dft_close() const;
   Bytes cut_frame(std::uint8_t kind, const Bytes& body) const;
   Bytes cut_end_frame() const;
+  // The final message as it travels in the message insert or the CUT end frame.
+  std::string wire_message() const;
   std::vector<Bytes> finish_dft(std::string error);
   std::vector<Bytes> next_dft_block();
   void store_upload();

@@ -1,0 +1,147 @@
+"""Benchmark driver: measures terminal clients against the demo host's benchmark mode.
+
+One demo host runs for the whole measurement, and the host times every figure with its own
+clock, so clients measured in the same run are directly comparable. For each client:
+  - 20,000 formatted screens sent back to back at 24x80 and at 27x132, until the client answers
+    the Read Modified that follows the last one (BENCH SCREENS);
+  - 2,000 Enter round trips (BENCH ENTER);
+  - IND$FILE (DFT) download and upload of 20 MB at the client's default and its largest block.
+
+A client is a class with connect(port, model), command(text), enters(n), transfer(get, local,
+host_name, block) and close(); S3270 below is the first. Usage:
+  bench.py DEMOHOST [--clients s3270] [--screens N] [--enters N] [--megabytes N]"""
+import argparse
+import os
+import random
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from harness import Host, S3270  # noqa: E402
+
+
+class S3270Client:
+    name = "s3270"
+    default_block = 16384    # its ftBufferSize resource when not set
+    largest_block = 32767
+
+    def connect(self, port, model):
+        self.s = S3270("-model", f"3279-{model}", "-xrm", "s3270.ftBufferSize: 32767")
+        self.s(f"Connect(127.0.0.1:{port})")
+        self.s("Wait(10,InputField)")
+
+    def command(self, text):
+        self.s(f'String("{text}")')
+        self.s("Enter()")
+        self.s("Wait(600,InputField)")
+
+    def enters(self, n):
+        # Every Enter() waits for the host's answer before the next one is sent.
+        for _ in range(n):
+            self.s("Enter()")
+        self.s("Wait(60,InputField)")
+
+    def transfer(self, get, local, host_name, block):
+        direction = "receive" if get else "send"
+        self.s(f"Transfer(Direction={direction},LocalFile={local},HostFile={host_name},"
+               f"Host=tso,Mode=binary,Exist=replace,BufferSize={block})")
+
+    def close(self):
+        self.s.close()
+
+
+CLIENTS = {"s3270": S3270Client}
+
+
+def results(path, after):
+    with open(path) as f:
+        lines = f.read().splitlines()[after:]
+    return [dict(kv.split("=", 1) for kv in line.split()) for line in lines]
+
+
+def wait_result(path, after, timeout=600):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        got = results(path, after)
+        if got:
+            return got[0]
+        time.sleep(0.05)
+    raise TimeoutError("no benchmark result")
+
+
+def measure(client, host, bench_file, args, work):
+    figures = {}
+
+    def run(label, action):
+        after = len(results(bench_file, 0))
+        action()
+        r = wait_result(bench_file, after)
+        if r.get("ok", "1") != "1":
+            raise RuntimeError(f"{label} failed: {host.log_text()[-1000:]}")
+        figures[label] = (int(r["us"]), int(r.get("bytes", 0)), int(r.get("count", 0)))
+
+    for model, size in ((2, "24x80"), (5, "27x132")):
+        client.connect(host.port, model)
+        run(f"{args.screens} screens {size}",
+            lambda: client.command(f"BENCH SCREENS {args.screens}"))
+        if model == 2:
+            def enters():
+                client.command(f"BENCH ENTER {args.enters}")
+                client.enters(args.enters)
+            run(f"{args.enters} Enter round trips", enters)
+            for block_name, block in (("default", client.default_block),
+                                      ("largest", client.largest_block)):
+                down = os.path.join(work, f"{client.name}-down.bin")
+                run(f"get {args.megabytes} MB, {block_name} block {block}",
+                    lambda: client.transfer(True, down, "bench.data", block))
+                if os.path.getsize(down) != args.megabytes << 20:
+                    raise RuntimeError("download is incomplete")
+                run(f"put {args.megabytes} MB, {block_name} block {block}",
+                    lambda: client.transfer(False, os.path.join(work, "upload.bin"),
+                                            f"bench.up{block_name[0]}", block))
+        client.close()
+    return figures
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("demohost")
+    p.add_argument("--clients", default="s3270")
+    p.add_argument("--screens", type=int, default=20000)
+    p.add_argument("--enters", type=int, default=2000)
+    p.add_argument("--megabytes", type=int, default=20)
+    args = p.parse_args()
+    with tempfile.TemporaryDirectory(prefix="demohost-bench-") as work:
+        files = os.path.join(work, "files")
+        os.makedirs(files)
+        rng = random.Random(1)
+        data = rng.randbytes(args.megabytes << 20)
+        with open(os.path.join(files, "BENCH.DATA"), "wb") as f:
+            f.write(data)
+        with open(os.path.join(work, "upload.bin"), "wb") as f:
+            f.write(data)
+        bench_file = os.path.join(work, "bench.log")
+        open(bench_file, "w").close()
+        with Host(args.demohost, "--bench", bench_file, files=files) as host:
+            table = {}
+            for name in args.clients.split(","):
+                table[name] = measure(CLIENTS[name](), host, bench_file, args, work)
+    names = list(table)
+    print(f"{'measurement':40}" + "".join(f"{n:>22}" for n in names) +
+          ("   ratio" if len(names) == 2 else ""))
+    for label in table[names[0]]:
+        cells = []
+        for n in names:
+            us, nbytes, _ = table[n][label]
+            rate = f" {nbytes / us:7.1f} MB/s" if nbytes else ""
+            cells.append(f"{us / 1000:10.1f} ms{rate}")
+        line = f"{label:40}" + "".join(f"{c:>22}" for c in cells)
+        if len(names) == 2:
+            line += f"   {table[names[1]][label][0] / table[names[0]][label][0]:6.2f}"
+        print(line)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
