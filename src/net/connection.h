@@ -127,6 +127,12 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   void send_record_with_time(std::span<const std::uint8_t> record) override;
   // Attention, system request and abort output: IAC IP, IAC BRK, IAC AO.
   void send_telnet_command(std::uint8_t command);
+  // Bytes as they stand (line-mode input, telnet commands), traced as sent.
+  void send_unframed(std::span<const std::uint8_t> bytes) { send_direct(bytes, TraceType::Sent); }
+  // Line-mode input shown on the screen as the line-mode writer shows host text.
+  void show_line_mode(std::span<const std::uint8_t> bytes) { write_line_mode(bytes); }
+  // The user disconnects: the socket and its library are released; the status is the caller's.
+  void release() { drop_socket(); }
 
   bool connected() const { return connected_; }
   ConnectReason reason() const { return reason_; }

@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "datastream/record_dispatcher.h"
-#include "net/connection.h"
-#include "net/trace.h"
+#include "app/session.h"
 #include "posix/commands.h"
 #include "posix/headless_ui.h"
 #include "posix/posix_socket.h"
@@ -60,11 +58,14 @@ int connect_command(const std::vector<std::string>& argv) {
   }
 
   HeadlessUi ui;
-  screen::Screen screen(ui);
   SteadyClock clock;
-  datastream::RecordDispatcher dispatcher(screen, clock);
+  PosixSocket socket;
+  CommandLineHooks hooks;
+  app::Session session({ui, clock, socket, hooks}, args.option("trace").value_or(""));
+  screen::Screen& screen = session.screen;
+  net::Connection& connection = session.connection;
   // The session file first, so that --model and --user-size can override what it says.
-  if (!apply_session_option(args, screen, dispatcher.options, ui, error)) {
+  if (!apply_session_option(args, screen, session.dispatcher.options, ui, error)) {
     std::cerr << "pelko connect: " << error << '\n';
     return kExitFailure;
   }
@@ -72,11 +73,7 @@ int connect_command(const std::vector<std::string>& argv) {
     std::cerr << "pelko connect: " << error << '\n';
     return kExitUsage;
   }
-  net::Trace trace(args.option("trace").value_or(""));
-  if (args.option("trace")) trace.start();
-  PosixSocket socket;
-  CommandLineHooks hooks;
-  net::Connection connection(screen, dispatcher, socket, clock, trace, hooks);
+  if (args.option("trace")) session.trace.start();
   EventLoop loop(socket, connection);
   hooks.loop = &loop;
 

@@ -1,0 +1,69 @@
+// One terminal session: the presentation space, the write path, the replies, the connection and
+// the key dispatcher, wired to each other. Front ends create one Session with their platform
+// implementations and deliver events to it (socket events to `connection`, keys to `keys`);
+// tests create as many as they like.
+#pragma once
+
+#include <string>
+
+#include "config/program_settings.h"
+#include "config/session_profile.h"
+#include "datastream/inbound_replies.h"
+#include "datastream/record_dispatcher.h"
+#include "datastream/structured_fields.h"
+#include "keyboard/key_dispatcher.h"
+#include "net/connection.h"
+#include "net/trace.h"
+#include "platform/clock.h"
+#include "platform/socket.h"
+#include "platform/ui.h"
+
+namespace pelko::app {
+
+// The key dispatcher's way to the host, through the session's connection.
+class ConnectionLink final : public keyboard::HostLink {
+ public:
+  explicit ConnectionLink(net::Connection& connection) : connection_(connection) {}
+  void send_direct(keyboard::Bytes bytes) override { connection_.send_unframed(bytes); }
+  void send_record_with_time(keyboard::Bytes bytes) override {
+    connection_.send_record_with_time(bytes);
+  }
+  bool remote_echo() override { return connection_.negotiator().remote_echo(); }
+  void show_line_mode(keyboard::Bytes bytes) override { connection_.show_line_mode(bytes); }
+  void release() override { connection_.release(); }
+  void reconnect(bool) override { connection_.connect_session(net::ConnectReason::Interactive); }
+
+ private:
+  net::Connection& connection_;
+};
+
+struct SessionPlatform {
+  platform::Ui& ui;
+  platform::Clock& clock;
+  platform::Socket& socket;
+  net::ConnectionHooks& connection_hooks;
+};
+
+class Session {
+ public:
+  // trace_path: the trace file used when tracing is switched on (empty: none).
+  Session(SessionPlatform platform, std::string trace_path = {});
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Takes the options of a session profile and the program settings into every subsystem.
+  void apply(const config::SessionProfile& profile, const config::ProgramSettings& settings);
+
+  screen::Screen screen;
+  datastream::RecordDispatcher dispatcher;
+  net::Trace trace;
+  net::Connection connection;
+  datastream::InboundReplies replies;
+  datastream::StructuredFields structured_fields;
+  keyboard::KeyDispatcher keys;
+
+ private:
+  ConnectionLink link_;
+};
+
+}  // namespace pelko::app

@@ -1,0 +1,94 @@
+// The session's subsystems talk to each other: a host query is answered through the connection,
+// an Enter key sends the modified fields, and the host's keyboard restore drains type-ahead.
+#include "app/session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "keyboard/key_functions.h"
+#include "net/testing/connection_fixture.h"
+
+namespace pelko::app {
+namespace {
+
+using net::testing::ByteVector;
+
+ByteVector framed(ByteVector record) {
+  ByteVector out;
+  for (const auto b : record) {
+    out.push_back(b);
+    if (b == 0xFF) out.push_back(0xFF);
+  }
+  out.push_back(0xFF);
+  out.push_back(0xEF);
+  return out;
+}
+
+struct SessionTest : ::testing::Test {
+  platform::testing::RecordingUi ui;
+  platform::ManualClock clock;
+  net::testing::FakeSocket socket;
+  net::testing::RecordingHooks hooks;
+  Session session{{ui, clock, socket, hooks}};
+
+  void SetUp() override {
+    session.connection.options.host = "10.0.0.1";
+    session.connection.connect_session(net::ConnectReason::Interactive);
+    session.connection.lookup_finished(0, "10.0.0.1");
+    session.connection.connect_completed(0);
+    feed(net::testing::plain_negotiation());
+  }
+  void feed(const ByteVector& bytes) {
+    socket.inbound.push_back(bytes);
+    session.connection.readable();
+  }
+  // The last record the session sent, without its IAC EOR.
+  ByteVector last_record() const {
+    for (auto it = socket.sent.rbegin(); it != socket.sent.rend(); ++it) {
+      if (it->size() >= 2 && (*it)[it->size() - 2] == 0xFF && it->back() == 0xEF) {
+        return ByteVector(it->begin(), it->end() - 2);
+      }
+    }
+    return {};
+  }
+  keyboard::KeyWord key(std::string_view name) {
+    const auto k = keyboard::catalogue_find(name);
+    EXPECT_TRUE(k.has_value()) << name;
+    return *k;
+  }
+};
+
+TEST_F(SessionTest, ReadPartitionQueryIsAnsweredWithQueryReplies) {
+  feed(framed({0xF3, 0x00, 0x05, 0x01, 0xFF, 0x02}));
+  const ByteVector reply = last_record();
+  ASSERT_FALSE(reply.empty());
+  EXPECT_EQ(reply[0], 0x88) << "structured-field AID";
+}
+
+TEST_F(SessionTest, EnterSendsTheModifiedFieldAndLocksTheKeyboard) {
+  // Erase/Write: protected label, an unprotected field holding "ABC" with its modified tag set.
+  feed(framed({0xF5, 0xC2, 0x11, 0x40, 0x40, 0x1D, 0x60, 0xC1, 0x1D, 0x41, 0xC1, 0xC2, 0xC3,
+               0x1D, 0x60, 0x11, 0x40, 0xC3, 0x13}));
+  ASSERT_EQ(session.screen.status(), screen::Status::Unlocked);
+  session.keys.dispatch(key("Enter"), true);
+  EXPECT_EQ(session.screen.status(), screen::Status::SysLock);
+  const ByteVector sent = last_record();
+  // AID Enter, cursor at 3 (12-bit 40 C3), SBA to the field's first position 3, then ABC.
+  EXPECT_EQ(sent, (ByteVector{0x7D, 0x40, 0xC3, 0x11, 0x40, 0xC3, 0xC1, 0xC2, 0xC3}));
+}
+
+TEST_F(SessionTest, KeysTypedAheadRunAfterTheHostRestoresTheKeyboard) {
+  session.keys.options.type_ahead = true;
+  feed(framed({0xF5, 0xC2, 0x1D, 0x40}));
+  session.keys.dispatch(key("PF3"), true);
+  session.keys.dispatch(key("PF8"), false);  // locked: queued, as a keypad button would be
+  const auto sent_before = socket.sent.size();
+  feed(framed({0xF1, 0xC2}));
+  ASSERT_GT(socket.sent.size(), sent_before);
+  EXPECT_EQ(last_record()[0], 0xF8) << "PF8 went out after the restore";
+  EXPECT_EQ(session.screen.status(), screen::Status::SysLock);
+}
+
+}  // namespace
+}  // namespace pelko::app
