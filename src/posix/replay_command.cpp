@@ -1,17 +1,17 @@
-// `pelko replay FILE`: feeds recorded host records to the record dispatcher as if a host had sent
-// them on a fresh connection, then prints the screen, the cursor, the status and any message the
-// session raised.
+// `pelko replay FILE`: feeds recorded host records (a hex record file or a trace file) to the
+// record dispatcher as if a host had sent them on a fresh connection, prints what the session
+// answers, then the screen, the cursor, the status and any message the session raised.
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <iostream>
+#include <sstream>
 
 #include "datastream/hex_records.h"
+#include "datastream/inbound_replies.h"
+#include "datastream/record_dispatcher.h"
+#include "datastream/structured_fields.h"
 #include "net/trace.h"
 #include "net/trace_reader.h"
-#include "datastream/record_dispatcher.h"
-#include "datastream/inbound_replies.h"
-#include "datastream/structured_fields.h"
 #include "posix/commands.h"
 #include "posix/country_option.h"
 #include "posix/headless_ui.h"
