@@ -16,15 +16,15 @@ bool parse_arguments(const std::vector<std::string>& argv, const std::vector<Opt
       value = name.substr(eq + 1);
       name.resize(eq);
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* match = nullptr;
     for (const auto& s : specs) {
-      if (s.name == name) spec = &s;
+      if (s.name == name) match = &s;
     }
-    if (spec == nullptr) {
+    if (match == nullptr) {
       error = "unknown option --" + name;
       return false;
     }
-    if (spec->takes_value && !value) {
+    if (match->takes_value && !value) {
       if (i + 1 >= argv.size()) {
         error = "option --" + name + " needs a value";
         return false;
