@@ -3,6 +3,19 @@
 #include "config/profile_apply.h"
 
 namespace pelko::app {
+namespace {
+
+// Stateless, so one of each serves every session.
+keyboard::NullEventMacros& no_event_macros() {
+  static keyboard::NullEventMacros macros;
+  return macros;
+}
+const keyboard::NullTypingContext& no_typing_context() {
+  static const keyboard::NullTypingContext typing;
+  return typing;
+}
+
+}  // namespace
 
 Session::Session(SessionPlatform platform, std::string trace_path)
     : screen(platform.ui),
@@ -13,6 +26,7 @@ Session::Session(SessionPlatform platform, std::string trace_path)
       replies(screen, connection),
       structured_fields(screen, connection, replies, dispatcher),
       keys(screen),
+      editor(screen, *keys.hooks().selection, no_event_macros(), no_typing_context()),
       link_(connection) {
   replies.take_read_buffer_start_from(&dispatcher);
   auto& c = dispatcher.collaborators();
@@ -21,6 +35,7 @@ Session::Session(SessionPlatform platform, std::string trace_path)
   c.keyboard = &keys;
   keys.hooks().replies = &replies;
   keys.hooks().link = &link_;
+  keys.hooks().editor = &editor;
 }
 
 void Session::apply(const config::SessionProfile& profile,
@@ -48,6 +63,19 @@ void Session::apply(const config::SessionProfile& profile,
   k.attention_method = settings.attention_method;
   k.no_reset_clock = settings.no_reset_clock != 0;
   k.startup_macro = std::string(config::text_of(profile.startup_macro));
+
+  keyboard::EditOptions& e = editor.options;
+  e.all_upper_case = profile.all_upper_case != 0;
+  e.all_upper_case_input = settings.all_upper_case_input != 0;
+  e.numeric_field_lock = profile.numeric_field_lock != 0;
+  e.prefix_input_with_spaces = profile.prefix_input_with_spaces != 0;
+  e.enable_auto_skip = profile.enable_auto_skip != 0;
+  e.auto_skip_all_fields = settings.auto_skip_all_fields != 0;
+  e.skip_at_end_of_field = profile.skip_at_end_of_field != 0;
+  e.keyclick_on_error = profile.keyclick_on_error != 0;
+  e.keyclick_sound = std::string(config::text_of(profile.keyclick_sound));
+  e.normal_cursor_backspace = profile.normal_cursor_backspace;
+  e.insert_cursor_backspace = profile.insert_cursor_backspace;
 
   structured_fields.options.transfer_block_size = profile.transfer_block_size;
   structured_fields.options.reply_code_page = settings.reply_codepage != 0;

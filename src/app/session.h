@@ -11,6 +11,7 @@
 #include "datastream/inbound_replies.h"
 #include "datastream/record_dispatcher.h"
 #include "datastream/structured_fields.h"
+#include "keyboard/field_editor.h"
 #include "keyboard/key_dispatcher.h"
 #include "net/connection.h"
 #include "net/trace.h"
@@ -61,6 +62,9 @@ class Session {
   datastream::InboundReplies replies;
   datastream::StructuredFields structured_fields;
   keyboard::KeyDispatcher keys;
+  // Typing and the editing keys; selection and the event macros are the null ones until their
+  // subsystems exist.
+  keyboard::ScreenFieldEditor editor;
 
  private:
   ConnectionLink link_;

@@ -90,5 +90,20 @@ TEST_F(SessionTest, KeysTypedAheadRunAfterTheHostRestoresTheKeyboard) {
   EXPECT_EQ(session.screen.status(), screen::Status::SysLock);
 }
 
+TEST_F(SessionTest, TypedCharactersGoIntoTheFieldAndOutWithEnter) {
+  // A protected label "A", then an empty unprotected field whose data starts at 3, the cursor
+  // in it.
+  feed(framed({0xF5, 0xC2, 0x11, 0x40, 0x40, 0x1D, 0x60, 0xC1, 0x1D, 0x40, 0x13}));
+  ASSERT_EQ(session.screen.status(), screen::Status::Unlocked);
+  for (const char c : std::string_view("hi")) {
+    session.keys.dispatch(keyboard::KeyWord::make(keyboard::KeyKind::Char,
+                                                  static_cast<std::uint8_t>(c)),
+                          true);
+  }
+  session.keys.dispatch(key("Enter"), true);
+  // AID, the cursor after the typed text (address 5), SBA 3 and "hi" in the host code page.
+  EXPECT_EQ(last_record(), (ByteVector{0x7D, 0x40, 0xC5, 0x11, 0x40, 0xC3, 0x88, 0x89}));
+}
+
 }  // namespace
 }  // namespace pelko::app

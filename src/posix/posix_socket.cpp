@@ -149,14 +149,20 @@ void PosixSocket::poll_once(net::Connection& connection, std::chrono::millisecon
     connection.lookup_finished(lookup.error, lookup.address);
     return;
   }
-  pollfd p{fd_, 0, 0};
+  pollfd fds[2] = {{fd_, 0, 0}, {input_fd_, POLLIN, 0}};
+  pollfd& p = fds[0];
   if (fd_ >= 0 && connecting_) p.events = POLLOUT;
   if (fd_ >= 0 && reading_) p.events = POLLIN;
-  if (p.events == 0) {
+  if (p.events == 0) p.fd = -1;  // poll() skips negative descriptors
+  if (p.events == 0 && input_fd_ < 0) {
     ::poll(nullptr, 0, static_cast<int>(timeout.count()));
     return;
   }
-  if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return;
+  if (::poll(fds, input_fd_ >= 0 ? 2 : 1, static_cast<int>(timeout.count())) <= 0) return;
+  if (input_fd_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    input_ready_ = true;
+  }
+  if (p.revents == 0) return;
   if (connecting_) {
     int error = 0;
     socklen_t length = sizeof error;

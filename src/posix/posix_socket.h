@@ -44,6 +44,15 @@ class PosixSocket : public platform::Socket {
   // finished lookup, the connect notification, readable data, the close.
   void poll_once(net::Connection& connection, std::chrono::milliseconds timeout);
 
+  // A descriptor (standard input) watched beside the socket, so that a caller can wait for its
+  // input while the connection goes on: poll_once only notes that it has become readable and
+  // leaves the reading to the caller. -1 watches nothing.
+  void watch_input(int fd) {
+    input_fd_ = fd;
+    input_ready_ = false;
+  }
+  bool input_ready() const { return input_ready_; }
+
  private:
   struct Lookup {
     int error = 0;
@@ -55,6 +64,8 @@ class PosixSocket : public platform::Socket {
   bool peer_closed_ = false;
   int close_error_ = 0;
   std::optional<Lookup> lookup_;
+  int input_fd_ = -1;
+  bool input_ready_ = false;
 };
 
 // A loop that runs the connection until `done` says so or the deadline passes, with the tick

@@ -8,11 +8,13 @@ clock, so clients measured in the same run are directly comparable. For each cli
   - IND$FILE (DFT) download and upload of 20 MB at the client's default and its largest block.
 
 A client is a class with connect(port, model), command(text), enters(n), transfer(get, local,
-host_name, block) and close(); S3270 below is the first. Usage:
-  bench.py DEMOHOST [--clients s3270] [--screens N] [--enters N] [--megabytes N]"""
+host_name, block) and close(); one whose `transfers` is False has no transfer figures. Usage:
+  bench.py DEMOHOST [--clients s3270,pelko] [--pelko PATH] [--screens N] [--enters N]
+           [--megabytes N]"""
 import argparse
 import os
 import random
+import subprocess
 import sys
 import tempfile
 import time
@@ -23,6 +25,7 @@ from harness import Host, S3270  # noqa: E402
 
 class S3270Client:
     name = "s3270"
+    transfers = True
     default_block = 16384    # its ftBufferSize resource when not set
     largest_block = 32767
 
@@ -51,7 +54,61 @@ class S3270Client:
         self.s.close()
 
 
-CLIENTS = {"s3270": S3270Client}
+class PelkoClient:
+    """`pelko connect --stdin`: every line is a key script, answered with "ok" once each Action
+    key in it has had its keyboard restore."""
+    name = "pelko"
+    transfers = False
+
+    def __init__(self, binary):
+        self.binary = binary
+
+    def connect(self, port, model):
+        self.p = subprocess.Popen(
+            [self.binary, "connect", f"127.0.0.1:{port}", "--model", str(model), "--stdin",
+             "--timeout", "600"],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, encoding="utf-8")
+        self.answer()
+
+    def line(self, keys):
+        self.p.stdin.write(keys + "\n")
+        self.p.stdin.flush()
+        self.answer()
+
+    def answer(self):
+        while True:
+            got = self.p.stdout.readline()
+            if got == "":
+                raise RuntimeError(f"pelko ended with status {self.p.wait()}")
+            if got == "ok\n":
+                return
+            if got.startswith("error "):
+                raise RuntimeError("pelko: " + got[6:].strip())
+
+    def command(self, text):
+        self.line(text.replace("{", "{{").replace("}", "}}") + "{Enter}")
+
+    def enters(self, n):
+        # One script: each Enter waits for the host's answer before the next one goes.
+        self.line("{Enter}" * n)
+
+    def close(self):
+        self.p.stdin.close()
+        try:
+            self.p.wait(10)
+        except subprocess.TimeoutExpired:
+            self.p.kill()
+            self.p.wait()
+
+
+def make_client(name, args):
+    if name == "s3270":
+        return S3270Client()
+    if name == "pelko":
+        if not args.pelko:
+            raise SystemExit("bench.py: the pelko client needs --pelko PATH")
+        return PelkoClient(args.pelko)
+    raise SystemExit(f"bench.py: unknown client {name}")
 
 
 def results(path, after):
@@ -90,8 +147,9 @@ def measure(client, host, bench_file, args, work):
                 client.command(f"BENCH ENTER {args.enters}")
                 client.enters(args.enters)
             run(f"{args.enters} Enter round trips", enters)
-            for block_name, block in (("default", client.default_block),
-                                      ("largest", client.largest_block)):
+            for block_name, block in ((("default", client.default_block),
+                                       ("largest", client.largest_block))
+                                      if client.transfers else ()):
                 down = os.path.join(work, f"{client.name}-down.bin")
                 run(f"get {args.megabytes} MB, {block_name} block {block}",
                     lambda: client.transfer(True, down, "bench.data", block))
@@ -108,6 +166,7 @@ def main():
     p = argparse.ArgumentParser()
     p.add_argument("demohost")
     p.add_argument("--clients", default="s3270")
+    p.add_argument("--pelko", help="the pelko program, for the pelko client")
     p.add_argument("--screens", type=int, default=20000)
     p.add_argument("--enters", type=int, default=2000)
     p.add_argument("--megabytes", type=int, default=20)
@@ -126,18 +185,22 @@ def main():
         with Host(args.demohost, "--bench", bench_file, files=files) as host:
             table = {}
             for name in args.clients.split(","):
-                table[name] = measure(CLIENTS[name](), host, bench_file, args, work)
+                table[name] = measure(make_client(name, args), host, bench_file, args, work)
     names = list(table)
     print(f"{'measurement':40}" + "".join(f"{n:>22}" for n in names) +
           ("   ratio" if len(names) == 2 else ""))
-    for label in table[names[0]]:
+    labels = list(dict.fromkeys(label for n in names for label in table[n]))
+    for label in labels:
         cells = []
         for n in names:
+            if label not in table[n]:
+                cells.append("-")
+                continue
             us, nbytes, _ = table[n][label]
             rate = f" {nbytes / us:7.1f} MB/s" if nbytes else ""
             cells.append(f"{us / 1000:10.1f} ms{rate}")
         line = f"{label:40}" + "".join(f"{c:>22}" for c in cells)
-        if len(names) == 2:
+        if len(names) == 2 and all(label in table[n] for n in names):
             line += f"   {table[names[1]][label][0] / table[names[0]][label][0]:6.2f}"
         print(line)
     return 0
