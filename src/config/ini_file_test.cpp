@@ -99,10 +99,12 @@ TEST(IniFile, FileStoreReadsDefaultsWithoutAFileAndKeepsTheRestOnWrite) {
   std::ofstream(path, std::ios::binary) << "[Pelko]\r\nCopyBufferSize=12\r\n[Hosts]\r\nx=y\r\n";
   EXPECT_EQ(store.get_int("pelko", "copybuffersize", 64), 12);
   ASSERT_TRUE(store.write_string("Pelko", "LastSession", "prod.ses"));
-  std::ifstream in(path, std::ios::binary);
   std::string after;
-  char c = 0;
-  while (in.get(c)) after += c;
+  {  // closed before the clean-up: Windows does not remove a file that is still open
+    std::ifstream in(path, std::ios::binary);
+    char c = 0;
+    while (in.get(c)) after += c;
+  }
   EXPECT_EQ(after, "[Pelko]\r\nCopyBufferSize=12\r\nLastSession=prod.ses\r\n[Hosts]\r\nx=y\r\n");
   EXPECT_FALSE(fs::exists(path + ".new"));
 
