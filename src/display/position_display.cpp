@@ -51,13 +51,15 @@ class Panel {
   std::optional<int> number_at(int row, int column) const {
     int value = 0;
     int digits = 0;
-    while (digits <= kMaxDigits) {
+    // At most kMaxDigits are taken, so the value cannot overflow; a longer run of digits is then
+    // refused by the blank that must follow.
+    while (digits < kMaxDigits) {
       const char c = at(row, column + digits);
       if (!is_digit(c)) break;
       value = value * 10 + (c - '0');
       ++digits;
     }
-    if (digits == 0 || digits > kMaxDigits || at(row, column + digits) != ' ' || value == 0) {
+    if (digits == 0 || at(row, column + digits) != ' ' || value == 0) {
       return std::nullopt;
     }
     return value;
