@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb xdotool imagemagick python3
+  xfonts-base pcf2bdf
   s3270 hercules tshark
 )
 
