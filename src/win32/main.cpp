@@ -1,104 +1,66 @@
-// pelko32.exe: the Windows program. For now it opens the terminal window and shows the
-// presentation space that the core builds from a short welcome screen.
+// pelko32.exe: registers the window classes, reads the command line, creates the session's main
+// window and runs the message loop until the session ends.
+#include <winsock2.h>
 #include <windows.h>
 
-#include <array>
-#include <string>
-
-#include "datastream/record_dispatcher.h"
-#include "screen/screen_text.h"
+#include "app/command_line.h"
+#include "win32/main_window.h"
+#include "win32/win32_text.h"
 
 namespace {
 
-constexpr wchar_t kWindowClass[] = L"PelkoTerm";
-constexpr wchar_t kTitle[] = L"Pelko 3270 Terminal Emulator";
+constexpr WORD kAltKey = VK_MENU;
+constexpr UINT kF10ScanCode = 0x44;
 
-// Erase/Write with a protected title field, as a host's first screen would look.
-constexpr std::array<std::uint8_t, 17> kWelcome = {0xF5, 0xC2, 0x11, 0x40, 0x40, 0x1D, 0xE8,
-                                                   0xD7, 0x85, 0x93, 0x92, 0x96, 0x40, 0xF3,
-                                                   0xF2, 0xF7, 0xF0};
-
-class TerminalWindow {
- public:
-  TerminalWindow() : screen_(ui_), dispatcher_(screen_, clock_) {
-    screen_.erase_and_set_mode(pelko::screen::ScreenMode::Default);
-    dispatcher_.receive_record(kWelcome);
-  }
-
-  static LRESULT CALLBACK procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-      auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+// With USEALTFORMENU off, Alt combinations are terminal keys: every system key message becomes a
+// plain one. With it on only F10 is taken from the menu. Returns whether msg was converted.
+bool convert_system_key(MSG& msg, bool use_alt_for_menu) {
+  if (msg.message != WM_SYSKEYDOWN && msg.message != WM_SYSKEYUP) return false;
+  if (use_alt_for_menu) {
+    const UINT scan = (static_cast<UINT>(msg.lParam) >> 16) & 0xFFFF;
+    if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F10 && scan == kF10ScanCode) {
+      msg.message = WM_KEYDOWN;
+      return true;
     }
-    auto* self = reinterpret_cast<TerminalWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    return self != nullptr ? self->handle(hwnd, msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+    return false;
   }
-
- private:
-  LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    switch (msg) {
-      case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
-        SetBkColor(dc, RGB(0, 0, 0));
-        SetTextColor(dc, RGB(64, 224, 208));
-        TEXTMETRICW tm;
-        GetTextMetricsW(dc, &tm);
-        int y = 0;
-        for (const auto& row : pelko::screen::screen_rows_utf8(screen_.ps)) {
-          const int n = MultiByteToWideChar(CP_UTF8, 0, row.data(), static_cast<int>(row.size()),
-                                            nullptr, 0);
-          std::wstring wide(static_cast<std::size_t>(n), L' ');
-          MultiByteToWideChar(CP_UTF8, 0, row.data(), static_cast<int>(row.size()), wide.data(),
-                              n);
-          TextOutW(dc, 0, y, wide.c_str(), n);
-          y += tm.tmHeight;
-        }
-        EndPaint(hwnd, &ps);
-        return 0;
-      }
-      case WM_ERASEBKGND: {
-        RECT r;
-        GetClientRect(hwnd, &r);
-        FillRect(reinterpret_cast<HDC>(wp), &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-        return 1;
-      }
-      case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-      default:
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-  }
-
-  pelko::platform::NullUi ui_;
-  pelko::platform::ManualClock clock_;
-  pelko::screen::Screen screen_;
-  pelko::datastream::RecordDispatcher dispatcher_;
-};
+  msg.message = msg.message == WM_SYSKEYDOWN ? WM_KEYDOWN : WM_KEYUP;
+  return true;
+}
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-  WNDCLASSW wc{};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = TerminalWindow::procedure;
-  wc.hInstance = instance;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kWindowClass;
-  if (RegisterClassW(&wc) == 0) return 1;
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_text, int) {
+  const std::wstring main_class = pelko::win32::register_window_classes(instance);
+  if (main_class.empty()) return 0;
 
-  TerminalWindow terminal;
-  HWND hwnd = CreateWindowExW(0, kWindowClass, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                              CW_USEDEFAULT, 800, 500, nullptr, nullptr, instance, &terminal);
-  if (hwnd == nullptr) return 1;
-  ShowWindow(hwnd, show);
-  UpdateWindow(hwnd);
+  pelko::app::CommandLine command_line =
+      pelko::app::parse_command_line(pelko::win32::narrow(command_text));
+  if (command_line.invalid()) {
+    MessageBoxW(nullptr,
+                pelko::win32::widen(pelko::app::option_error_text(command_line.invalid_option))
+                    .c_str(),
+                pelko::win32::widen(pelko::app::kOptionErrorCaption).c_str(),
+                MB_OK | MB_ICONEXCLAMATION);
+  }
+
+  pelko::win32::MainWindow window(instance, std::move(command_line));
+  HWND hwnd = CreateWindowExW(0, main_class.c_str(), L"Pelko 3270 Terminal Emulator",
+                              WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr, instance, &window);
+  if (hwnd == nullptr) return 0;
 
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    const MSG original = msg;
+    const bool converted = convert_system_key(msg, window.use_alt_for_menu());
+    if (converted && original.wParam == kAltKey && window.menu_bar_shown() &&
+        window.alt_key_opens_menu_too((static_cast<UINT>(original.lParam) >> 24) & 1)) {
+      // The keyboard table gives Alt no function: the key goes to the table and the menu alike.
+      PostMessageW(hwnd, msg.message, msg.wParam, msg.lParam);
+      TranslateMessage(&original);
+      DispatchMessageW(&original);
+      continue;
+    }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

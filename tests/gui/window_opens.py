@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""pelko32.exe starts under Wine, opens its main window with the product's title, shows it with a
-screenshot kept as a test artifact, and ends with exit code 0 when the window is closed.
+"""pelko32.exe starts under Wine, opens its main window with the title of the standard session,
+shows it with a screenshot kept as a test artifact, asks before closing (the standard session
+says so) and ends with exit code 0 when the window is closed and the question answered.
 
 usage: window_opens.py PELKO32_EXE WINTOOL_EXE ARTIFACT_DIR
 """
@@ -9,9 +10,10 @@ import subprocess
 import sys
 import time
 
-from wine_session import wait_for_window, wine_session
+from wine_session import wait_for_window, wine_output, wine_session
 
-TITLE = 'Pelko 3270 Terminal Emulator'
+TITLE = 'Pelko 3270'
+QUESTION = 'Pelko'
 
 
 def main():
@@ -31,7 +33,13 @@ def main():
         time.sleep(1.0)  # the first paint follows the mapping of the window
         subprocess.run(['import', '-window', 'root', os.path.join(artifacts, 'window_opens.png')],
                        env=env, check=False)
-        subprocess.run(['wine', wintool, 'close', TITLE], env=env, check=True)
+        wine_output(env, wintool, 'close', TITLE)
+        if wait_for_window(env, QUESTION) is None:
+            program.kill()
+            print(f'closing asked nothing (no window "{QUESTION}")')
+            return 1
+        time.sleep(0.4)
+        wine_output(env, wintool, 'press', QUESTION, '1')
         try:
             code = program.wait(timeout=30)
         except subprocess.TimeoutExpired:

@@ -88,6 +88,17 @@ def wine_session(cache_dir):
                            stderr=subprocess.DEVNULL)
 
 
+def wine_output(env, *args, timeout=60):
+    """Runs a wine command and gives its standard output. The output goes through a file, not a
+    pipe: the first wine command of a prefix starts the prefix's services, which inherit its
+    output and would keep a pipe open, and its reader waiting, for as long as the prefix runs."""
+    with tempfile.TemporaryFile() as out:
+        subprocess.run(['wine', *args], env=env, stdout=out, stderr=subprocess.DEVNULL,
+                       stdin=subprocess.DEVNULL, timeout=timeout)
+        out.seek(0)
+        return out.read().decode('utf-8', 'replace')
+
+
 def wait_for_window(env, title, timeout=30):
     """The X window id of the window with exactly this title, or None."""
     deadline = time.time() + timeout

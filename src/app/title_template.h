@@ -1,0 +1,71 @@
+// Expansion of the user's templates (window title, status line, print headers): "&name" takes
+// the value of a macro variable, "&&" is one "&", and the time codes of the local time are then
+// filled in. Until the macro engine owns the variable store, SessionVariables answers the system
+// variables that the session can already compute.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "display/template_expander.h"
+#include "platform/clock.h"
+#include "screen/presentation_space.h"
+
+namespace pelko::app {
+
+inline constexpr std::size_t kExpandedTemplateLimit = 240;
+
+struct VariableValue {
+  bool numeric = false;
+  long long number = 0;
+  std::string text;
+};
+
+class TemplateVariables {
+ public:
+  virtual ~TemplateVariables() = default;
+  // The variable of that name (any case), or nothing when there is none.
+  virtual std::optional<VariableValue> lookup(std::string_view name) = 0;
+};
+
+// The variables step alone.
+std::string substitute_variables(std::string_view text, TemplateVariables& variables);
+// The time step alone: the C time formatter's codes. Codes it does not know are shown as written
+// instead of being handed to a formatter that may reject them.
+std::string format_time_codes(std::string_view text, const std::tm& local_time);
+// Both steps and the length limit.
+std::string expand_template(std::string_view text, TemplateVariables& variables,
+                            const std::tm& local_time);
+
+// The session's system variables that exist before the macro engine does.
+class SessionVariables final : public TemplateVariables {
+ public:
+  explicit SessionVariables(const screen::Screen& screen) : screen_(screen) {}
+  char session_letter = ' ';
+  std::string host_name;
+  std::string session_name;
+  std::optional<VariableValue> lookup(std::string_view name) override;
+
+ private:
+  const screen::Screen& screen_;
+};
+
+// The display's expander, for the status line, on the same rules.
+class SessionTemplateExpander final : public display::TemplateExpander {
+ public:
+  using LocalTime = std::tm (*)();
+  SessionTemplateExpander(TemplateVariables& variables, LocalTime local_time)
+      : variables_(variables), local_time_(local_time) {}
+  std::string expand(std::string_view text) override {
+    return expand_template(text, variables_, local_time_());
+  }
+
+ private:
+  TemplateVariables& variables_;
+  LocalTime local_time_;
+};
+
+}  // namespace pelko::app

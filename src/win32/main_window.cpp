@@ -1,0 +1,758 @@
+#include "win32/main_window.h"
+
+#include <algorithm>
+#include <array>
+#include <cwchar>
+
+#include "config/profile_apply.h"
+#include "config/session_profile.h"
+#include "display/palette.h"
+#include "display/snapshot.h"
+#include "display/text_pass.h"
+#include "intl/country_tables.h"
+#include "screen/status.h"
+#include "win32/win32_text.h"
+
+namespace pelko::win32 {
+namespace {
+
+constexpr wchar_t kInitialTitle[] = L"Pelko 3270 Terminal Emulator";
+constexpr int kStatusHeight = 20;
+// Long offsets of the main window's extra bytes.
+constexpr int kLongTag = 0;
+constexpr int kLongIndex = 4;
+constexpr int kLongIdentityFirst = 8;
+constexpr int kLongIdentitySecond = 12;
+constexpr int kWindowExtraBytes = 16;
+constexpr UINT_PTR kFrameTimer = app::kFrameTimerId;
+constexpr UINT_PTR kStartupTimer = app::kStartupActionsTimerId;
+constexpr UINT_PTR kMacroTimer = 4;
+
+// Blocks the other subsystems fill (keyboard table, clipboard, transfer, macro and trace
+// buffers); made here, at their final sizes, so that a session's memory is claimed up front.
+constexpr std::array<std::size_t, 13> kStartupBlocks = {
+    3001, 32760, 32760, 1000, 90000, 90000, 90000, 90000, 15000, 27336, 32767, 65536, 65536};
+
+// Every process's sessions must take different letters: the choice and the claim of a letter
+// happen under this mutex, so no two starting sessions see the same free slot.
+constexpr wchar_t kLetterMutex[] = L"Local\\PelkoSessionLetters";
+
+constexpr std::array<const wchar_t*, 3> kProgramFonts = {L"PKTHICK.FON", L"PKTHIN.FON",
+                                                        L"PKGE.FON"};
+
+LONG as_long(std::uint32_t value) { return static_cast<LONG>(value); }
+std::uint32_t long_at(HWND hwnd, int offset) {
+  return static_cast<std::uint32_t>(GetWindowLongW(hwnd, offset));
+}
+
+app::SessionLongs longs_of(HWND hwnd) {
+  return {long_at(hwnd, kLongTag), long_at(hwnd, kLongIndex), long_at(hwnd, kLongIdentityFirst),
+          long_at(hwnd, kLongIdentitySecond)};
+}
+
+BOOL CALLBACK collect_top_level(HWND hwnd, LPARAM lp) {
+  reinterpret_cast<std::vector<HWND>*>(lp)->push_back(hwnd);
+  return TRUE;
+}
+
+std::tm local_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_s(&t, &now);
+  return t;
+}
+
+COLORREF to_colorref(display::Rgb c) { return RGB(c.red, c.green, c.blue); }
+
+struct ClassSpec {
+  const wchar_t* name;
+  WNDPROC procedure;
+  UINT style;
+  HBRUSH background;
+};
+
+}  // namespace
+
+std::wstring register_window_classes(HINSTANCE instance) {
+  const std::wstring main_class = L"PelkoMain-" + std::to_wstring(GetTickCount());
+  const HBRUSH face = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+  // The editors, tool tips, keypad and debug window come with their own issues; their classes
+  // exist from the start so that every window of the program has its class at hand.
+  const std::array<ClassSpec, 11> classes = {{
+      {main_class.c_str(), MainWindow::procedure, 0, nullptr},
+      {kToolClass, ChildWindow::procedure, 0, face},
+      {kTerminalClass, ChildWindow::procedure, CS_DBLCLKS, nullptr},
+      {kStatusClass, ChildWindow::procedure, CS_DBLCLKS, nullptr},
+      {L"PelkoToolScroll", DefWindowProcW, 0, face},
+      {L"PelkoToolSelect", DefWindowProcW, 0, face},
+      {L"PelkoPadScroll", DefWindowProcW, 0, face},
+      {L"PelkoPadSelect", DefWindowProcW, 0, face},
+      {L"PelkoButtonHelp", DefWindowProcW, 0, nullptr},
+      {L"PelkoKeyPad", DefWindowProcW, 0, face},
+      {L"PelkoDebugWindow", DefWindowProcW, 0, face},
+  }};
+  for (const auto& spec : classes) {
+    WNDCLASSW wc{};
+    wc.style = spec.style;
+    wc.lpfnWndProc = spec.procedure;
+    wc.cbWndExtra = kWindowExtraBytes;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, L"pelko00");
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = spec.background;
+    wc.lpszClassName = spec.name;
+    if (RegisterClassW(&wc) == 0) return {};
+  }
+  return main_class;
+}
+
+MainWindow::MainWindow(HINSTANCE instance, app::CommandLine command_line)
+    : instance_(instance),
+      command_line_(std::move(command_line)),
+      ini_(std::make_unique<PrivateProfileStore>(std::string(config::kIniFileName))),
+      file_(ui_, *ini_, *this) {}
+
+MainWindow::~MainWindow() {
+  for (HFONT f : {interface_font_, interface_bold_font_, interface_large_font_, terminal_font_}) {
+    if (f != nullptr) DeleteObject(f);
+  }
+}
+
+LRESULT CALLBACK MainWindow::procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
+    auto* self = static_cast<MainWindow*>(create->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return self != nullptr ? self->handle(msg, wp, lp) : DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+bool MainWindow::use_alt_for_menu() const { return file_.profile.use_alt_for_menu != 0; }
+bool MainWindow::menu_bar_shown() const { return GetMenu(hwnd_) != nullptr; }
+
+LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
+  if (socket_ != nullptr && session_ != nullptr &&
+      socket_->handle_message(msg, wp, lp, session_->connection)) {
+    return 0;
+  }
+  switch (msg) {
+    case WM_CREATE:
+      return on_create();
+    case WM_MOVE:
+      if (first_paint_done_ && !IsIconic(hwnd_) && !IsZoomed(hwnd_)) {
+        RECT r;
+        GetWindowRect(hwnd_, &r);
+        file_.profile.window_left = static_cast<std::int16_t>(r.left);
+        file_.profile.window_top = static_cast<std::int16_t>(r.top);
+      }
+      return 0;
+    case WM_SIZE:
+      if (wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED) layout();
+      return 0;
+    case WM_SETFOCUS:
+      if (initialised_) {
+        has_focus_ = true;
+        ui_.redraw_status();
+        ui_.redraw_cursor();
+        if (file_.profile.move_cursor_on_activate == 0) ignore_next_click_ = true;
+      }
+      return 0;
+    case WM_KILLFOCUS:
+      has_focus_ = false;
+      if (initialised_) {
+        ui_.redraw_cursor();
+        save_profile_if_changed();
+      }
+      return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+      ignore_next_click_ = false;
+      return DefWindowProcW(hwnd_, msg, wp, lp);
+    case WM_PAINT:
+      on_paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_CLOSE:
+      on_close();
+      return 0;
+    case WM_DESTROY:
+    case WM_ENDSESSION:
+      end_session();
+      return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTEISCHANGING:
+    case WM_PALETTECHANGED:
+      InvalidateRect(hwnd_, nullptr, msg == WM_SYSCOLORCHANGE);
+      return msg == WM_QUERYNEWPALETTE ? TRUE : 0;
+    case WM_TIMER:
+      on_timer(wp);
+      return 0;
+    case WM_USER:
+      if (wp == app::kSessionListChanged) {
+        // The Window menu comes with the menus; the slot table is rebuilt here already.
+        enumerate_sessions();
+        return 0;
+      }
+      if (wp == app::kCloseWithoutQuestions) {
+        end_session();
+        return 0;
+      }
+      return 0;
+    default:
+      return DefWindowProcW(hwnd_, msg, wp, lp);
+  }
+}
+
+LRESULT MainWindow::on_create() {
+  for (std::size_t size : kStartupBlocks) allocations_.emplace_back(size, std::uint8_t{0});
+  SetWindowLongW(hwnd_, kLongTag, as_long(app::kSessionTag));
+  SetWindowLongW(hwnd_, kLongIndex, as_long(app::kNoSessionIndex));
+  toolbar_height_ = 28;
+
+  std::array<wchar_t, MAX_PATH> module{};
+  GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
+  std::wstring directory(module.data());
+  directory = directory.substr(0, directory.rfind(L'\\'));
+  SetCurrentDirectoryW(directory.c_str());
+  program_directory_ = narrow(directory);
+  ini_ = std::make_unique<PrivateProfileStore>(locate_ini_file());
+  file_ = config::SessionFile(ui_, *ini_, *this);
+
+  ui_.attach(hwnd_, nullptr, nullptr);
+  socket_ = std::make_unique<WinsockSocket>(hwnd_);
+  session_ = std::make_unique<app::Session>(
+      app::SessionPlatform{ui_, clock_, *socket_, *this}, std::string{});
+  session_->keys.hooks().oper = this;
+  variables_ = std::make_unique<app::SessionVariables>(session_->screen);
+
+  const app::StartupResult result =
+      app::run_startup({ui_, *ini_, file_, settings_, command_line_}, *this, metrics());
+  switch (result.kind) {
+    case app::StartupResult::Kind::Fatal:
+      return -1;  // the window goes, and with it the process
+    case app::StartupResult::Kind::Quit:
+      PostQuitMessage(result.exit_code);
+      return 0;
+    case app::StartupResult::Kind::Running:
+      break;
+  }
+  session_loaded_ = true;
+  session_from_command_line_ = result.session_file_from_command_line;
+  event_macros_ = result.event_macros;
+  own_index_ = result.session_index;
+  variables_->session_letter = app::session_letter(own_index_);
+  session_->trace = net::Trace(net::trace_file_name(app::session_letter(own_index_)));
+  SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+  initialised_ = true;
+  return 0;
+}
+
+// --- start-up steps
+
+bool MainWindow::program_file_exists(std::string_view name) {
+  const std::wstring path = widen(program_directory_ + "\\" + std::string(name));
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MainWindow::load_key_list() {
+  key_list_ = keyboard::load_key_list(program_directory_ + "\\key.lst", ui_);
+  return key_list_.has_value();
+}
+
+void MainWindow::create_interface_fonts() {
+  const auto make = [](int height, int weight, const wchar_t* face) {
+    return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_SWISS, face);
+  };
+  interface_font_ = make(8, FW_NORMAL, L"MS Sans Serif");
+  interface_bold_font_ = make(8, 700, L"MS Sans Serif");
+  interface_large_font_ = make(14, FW_NORMAL, L"Arial");
+}
+
+void MainWindow::add_program_fonts() {
+  // Installations without the font files still run, in the system's fixed font.
+  for (const wchar_t* font : kProgramFonts) AddFontResourceW(font);
+}
+
+void MainWindow::create_child_windows() {
+  tool_.create(kToolClass, hwnd_, instance_, *this);
+  terminal_.create(kTerminalClass, hwnd_, instance_, *this);
+  status_.create(kStatusClass, hwnd_, instance_, *this);
+  ui_.attach(hwnd_, terminal_.handle(), status_.handle());
+}
+
+void MainWindow::apply_profile() { apply_to_session(); }
+
+void MainWindow::apply_to_session() {
+  const config::SessionProfile& p = file_.profile;
+  session_->apply(p, settings_);
+  variables_->host_name = std::string(config::text_of(p.host_name));
+  variables_->session_name = std::string(config::text_of(p.session_name));
+  session_->screen.erase_and_set_mode(screen::ScreenMode::Default);
+}
+
+bool MainWindow::load_country_tables() {
+  intl::CountrySelection selection;
+  selection.screen_code_page = std::string(config::text_of(file_.profile.screen_code_page));
+  selection.pc_code_page = std::string(config::text_of(file_.profile.pc_code_page));
+  intl::CountryTables tables;
+  if (!intl::load_country_tables(program_directory_ + "\\country.lst", intl::CountryMode::CodePages,
+                                 selection, tables, ui_)) {
+    return false;
+  }
+  session_->screen.code_page = tables.screen;
+  return true;
+}
+
+void MainWindow::start_frame_timer() { SetTimer(hwnd_, kFrameTimer, app::kFrameTimerMs, nullptr); }
+
+// The keyboard, toolbar and keypad files are read by the keyboard and bar windows, which check
+// them when they load them; nothing here can fail yet.
+bool MainWindow::load_keyboard_toolbar_keypad() { return true; }
+
+void MainWindow::create_terminal_fonts() {
+  terminal_font_ = CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                               FIXED_PITCH | FF_MODERN, L"Courier New");
+}
+
+// The menu bar is built by the menus; until then the window has none.
+void MainWindow::build_menus() {}
+
+void MainWindow::allocate_copy_buffers(int count, std::size_t bytes) {
+  copy_buffers_.assign(static_cast<std::size_t>(count), std::vector<std::uint8_t>(bytes, 0));
+}
+
+int MainWindow::take_session_index(int window_state) {
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, kLetterMutex);
+  if (mutex != nullptr) WaitForSingleObject(mutex, 10000);
+  enumerate_sessions();
+  int index = -1;
+  for (int i = 0; i < app::kSessionLetters; ++i) {
+    if (slots_[static_cast<std::size_t>(i)] == nullptr) {
+      index = i;
+      break;
+    }
+  }
+  if (index >= 0) {
+    slots_[static_cast<std::size_t>(index)] = hwnd_;
+    SetWindowLongW(hwnd_, kLongIndex, as_long(app::index_and_state(index, window_state)));
+    own_index_ = index;
+    variables_->session_letter = app::session_letter(index);
+  }
+  if (mutex != nullptr) {
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  }
+  return index;
+}
+
+void MainWindow::notify_sessions() { notify_sessions_with(0); }
+
+void MainWindow::hide_toolbar() {
+  toolbar_height_ = 0;
+  layout();
+}
+
+void MainWindow::set_class_icon(int icon_number) {
+  std::array<wchar_t, 16> name{};
+  std::swprintf(name.data(), name.size(), L"pelko%02d", icon_number);
+  HICON icon = LoadIconW(instance_, name.data());
+  if (icon != nullptr) SetClassLongPtrW(hwnd_, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
+}
+
+// Cells are drawn with plain RGB colours; the logical palette matters only on palette displays.
+void MainWindow::create_palette() {}
+
+int MainWindow::shared_file_count() { return enumerate_sessions(); }
+
+void MainWindow::set_title() { update_title(); }
+
+void MainWindow::place_window(const config::SessionProfile& p) {
+  if (p.window_state == 2) ShowWindow(hwnd_, SW_MAXIMIZE);
+  const int width = p.window_width > 0 ? p.window_width : 800;
+  const int height = p.window_height > 0 ? p.window_height : 500;
+  SetWindowPos(hwnd_, nullptr, p.window_left, p.window_top, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  if (p.window_state == 0) ShowWindow(hwnd_, SW_SHOWNORMAL);
+  layout();
+}
+
+// The keypad window comes with the keypad.
+void MainWindow::open_keypad() {}
+
+// --- sessions
+
+std::vector<HWND> MainWindow::session_windows() const {
+  std::vector<HWND> out;
+  for (HWND h : slots_) {
+    if (h != nullptr) out.push_back(h);
+  }
+  return out;
+}
+
+int MainWindow::enumerate_sessions() {
+  slots_.fill(nullptr);
+  std::vector<HWND> all;
+  EnumWindows(collect_top_level, reinterpret_cast<LPARAM>(&all));
+  const config::SessionIdentity own{long_at(hwnd_, kLongIdentityFirst),
+                                    long_at(hwnd_, kLongIdentitySecond)};
+  int shared = 0;
+  for (HWND h : all) {
+    const app::SessionLongs longs = longs_of(h);
+    const auto index = app::session_index_of(longs);
+    if (!index) continue;
+    slots_[static_cast<std::size_t>(*index)] = h;
+    if (h != hwnd_ && app::shares_session_file(longs, own)) ++shared;
+  }
+  return shared;
+}
+
+int MainWindow::notify_sessions_with(LPARAM ending) {
+  enumerate_sessions();
+  int posted = 0;
+  for (HWND h : session_windows()) {
+    if (PostMessageW(h, WM_USER, app::kSessionListChanged, ending)) ++posted;
+  }
+  return posted;
+}
+
+void MainWindow::cascade(app::Point origin) {
+  enumerate_sessions();
+  int moved = 0;
+  for (HWND h : session_windows()) {
+    if (IsIconic(h) || IsZoomed(h)) ShowWindow(h, SW_RESTORE);
+    const app::Point at = app::cascade_position(origin, moved++);
+    SetWindowPos(h, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetForegroundWindow(h);
+    Sleep(50);
+  }
+}
+
+void MainWindow::run_session_command(app::SessionCommand command) {
+  using C = app::SessionCommand;
+  switch (command) {
+    case C::Cascade:
+      cascade(app::kCascadeOrigin);
+      break;
+    case C::CascadeFromHere:
+      cascade({file_.profile.window_left, file_.profile.window_top});
+      break;
+    case C::MinimizeAll:
+      enumerate_sessions();
+      for (HWND h : session_windows()) ShowWindow(h, SW_MINIMIZE);
+      break;
+    case C::MaximizeAll:
+      enumerate_sessions();
+      for (HWND h : session_windows()) ShowWindow(h, SW_MAXIMIZE);
+      BringWindowToTop(hwnd_);
+      break;
+    case C::ExitAll:
+      enumerate_sessions();
+      for (HWND h : session_windows()) PostMessageW(h, WM_USER, app::kCloseWithoutQuestions, 0);
+      break;
+    case C::Exit:
+      PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+      break;
+    case C::Minimize:
+      ShowWindow(hwnd_, SW_MINIMIZE);
+      break;
+    case C::Maximize:
+      ShowWindow(hwnd_, SW_MAXIMIZE);
+      break;
+    case C::Restore:
+      ShowWindow(hwnd_, SW_RESTORE);
+      break;
+    case C::ShowNormal:
+      ShowWindow(hwnd_, SW_SHOWNORMAL);
+      break;
+  }
+}
+
+void MainWindow::run(std::uint8_t oper_code) {
+  if (const auto command = app::session_command_for(oper_code)) run_session_command(*command);
+}
+
+void MainWindow::activate_neighbour_session(bool lower) {
+  enumerate_sessions();
+  if (own_index_ < 0) return;
+  for (int step = 1; step < app::kSessionLetters; ++step) {
+    const int i = (own_index_ + (lower ? -step : step) + app::kSessionLetters) % app::kSessionLetters;
+    HWND h = slots_[static_cast<std::size_t>(i)];
+    if (h == nullptr) continue;
+    if (IsIconic(h)) {
+      ShowWindow(h, SW_RESTORE);
+    } else {
+      BringWindowToTop(h);
+      SetForegroundWindow(h);
+    }
+    return;
+  }
+}
+
+// --- painting and timers
+
+void MainWindow::layout() {
+  RECT r;
+  GetClientRect(hwnd_, &r);
+  const int width = r.right - r.left;
+  const int height = r.bottom - r.top;
+  const int terminal_height = std::max(0, height - toolbar_height_ - kStatusHeight);
+  if (tool_.handle() != nullptr) {
+    MoveWindow(tool_.handle(), 0, 0, width, toolbar_height_, TRUE);
+    ShowWindow(tool_.handle(), toolbar_height_ > 0 ? SW_SHOW : SW_HIDE);
+  }
+  if (terminal_.handle() != nullptr) {
+    MoveWindow(terminal_.handle(), 0, toolbar_height_, width, terminal_height, TRUE);
+  }
+  if (status_.handle() != nullptr) {
+    MoveWindow(status_.handle(), 0, height - kStatusHeight, width, kStatusHeight, TRUE);
+  }
+}
+
+void MainWindow::on_paint() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd_, &ps);
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  for (HWND child : {tool_.handle(), terminal_.handle(), status_.handle()}) {
+    if (child == nullptr || !IsWindowVisible(child)) continue;
+    RECT cr;
+    GetWindowRect(child, &cr);
+    MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&cr), 2);
+    ExcludeClipRect(dc, cr.left, cr.top, cr.right, cr.bottom);
+  }
+  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  EndPaint(hwnd_, &ps);
+  if (initialised_ && !first_paint_done_) {
+    first_paint_done_ = true;
+    first_paint();
+  }
+}
+
+void MainWindow::first_paint() {
+  const app::FirstPaintAction action =
+      app::first_paint_action(command_line_, session_from_command_line_);
+  net::Connection& connection = session_->connection;
+  if (action.kind == app::FirstPaintAction::Kind::ConnectToHost) {
+    config::set_text(file_.profile.host_name, action.host);
+    if (action.also_last_host) config::set_text(file_.profile.last_host_name, action.host);
+    variables_->host_name = action.host;
+    connection.options.host = action.host;
+    if (!connection.start_connection(action.host)) {
+      session_->screen.set_status(screen::Status::NotConnected);
+      if (ui_.message_box(connection.message(), "Pelko Connection Error",
+                          platform::MessageIcon::None, platform::MessageButtons::RetryCancel) ==
+          platform::MessageAnswer::Retry) {
+        clear_session_file_name();
+        connection.connect_session(net::ConnectReason::Interactive);
+      }
+    }
+    refresh_session_window();
+    return;
+  }
+  if (action.clear_session_file) clear_session_file_name();
+  connection.connect_session(net::ConnectReason::Interactive);
+}
+
+void MainWindow::on_timer(WPARAM id) {
+  if (session_ == nullptr) return;
+  if (id == kFrameTimer) {
+    const auto duties = ticker_.tick(app::MacroActivity::None);
+    if (duties.redraw_status) ui_.redraw_status();
+    if (duties.tick_zero) {
+      session_->connection.tick_cycle();
+      update_title();
+    }
+  } else if (id == kStartupTimer) {
+    session_->connection.first_record_timer_fired();
+  } else if (id == kMacroTimer) {
+    KillTimer(hwnd_, kMacroTimer);  // macro waits belong to the macro engine, which is not here
+  }
+}
+
+std::string MainWindow::expanded_title() {
+  return app::expand_template(config::text_of(file_.profile.window_title), *variables_,
+                              local_now());
+}
+
+void MainWindow::update_title() {
+  if (variables_ == nullptr) return;
+  const std::wstring title = widen(expanded_title());
+  std::array<wchar_t, 512> current{};
+  GetWindowTextW(hwnd_, current.data(), static_cast<int>(current.size()));
+  if (title != current.data()) SetWindowTextW(hwnd_, title.c_str());
+}
+
+void MainWindow::paint_terminal(HDC dc, const RECT& client) {
+  HGDIOBJ old_font = SelectObject(
+      dc, terminal_font_ != nullptr ? static_cast<HGDIOBJ>(terminal_font_)
+                                    : GetStockObject(ANSI_FIXED_FONT));
+  TEXTMETRICW tm;
+  GetTextMetricsW(dc, &tm);
+  const display::CellSize cell{std::max<int>(1, tm.tmAveCharWidth), std::max<int>(1, tm.tmHeight)};
+  const config::SessionProfile& p = file_.profile;
+  display::ProfilePalette colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = {p.palette[i].red, p.palette[i].green, p.palette[i].blue};
+  }
+  const display::Palette palette = display::build_palette(colours, p.brightness);
+  const auto snapshot = display::take_snapshot(session_->screen);
+  const auto colour = [&palette](std::uint8_t index) {
+    return to_colorref(palette[std::min<std::size_t>(index, palette.size() - 1)]);
+  };
+  HBRUSH background = CreateSolidBrush(colour(display::background_index(snapshot.default_colour())));
+  FillRect(dc, &client, background);
+  DeleteObject(background);
+  const auto pass = display::build_text_pass(snapshot, {}, cell, ticker_.counter());
+  for (const auto& call : pass.calls) {
+    SetTextColor(dc, colour(call.text_colour));
+    SetBkColor(dc, colour(call.background_colour));
+    const std::wstring text = widen(call.text, 1252);
+    ExtTextOutW(dc, call.origin.x, call.origin.y, ETO_OPAQUE, nullptr, text.c_str(),
+                static_cast<UINT>(text.size()), nullptr);
+  }
+  const auto cursor = session_->screen.ps.cursor_row_column();
+  RECT caret{cursor.column * cell.width, cursor.row * cell.height + cell.height - 2,
+             (cursor.column + 1) * cell.width, cursor.row * cell.height + cell.height};
+  InvertRect(dc, &caret);
+  SelectObject(dc, old_font);
+}
+
+void MainWindow::paint_status(HDC dc, const RECT& client) {
+  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  if (session_ == nullptr) return;
+  HGDIOBJ old_font = SelectObject(dc, interface_font_ != nullptr
+                                          ? static_cast<HGDIOBJ>(interface_font_)
+                                          : GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  std::string text = "Session ";
+  text += app::session_letter(own_index_);
+  text += "  ";
+  text += ticker_.macro_indicator();
+  text += "  ";
+  text += screen::status_name(session_->screen.status());
+  const std::wstring wide = widen(text);
+  RECT r = client;
+  r.left += 4;
+  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r,
+            DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+  SelectObject(dc, old_font);
+}
+
+// --- closing and ending
+
+void MainWindow::on_close() {
+  if (!initialised_) {
+    DestroyWindow(hwnd_);
+    return;
+  }
+  const auto decision = app::decide_close(config::read_shutdown_macro(*ini_), last_played_macro_,
+                                          file_.profile.ask_before_closing != 0, own_index_, ui_);
+  switch (decision.kind) {
+    case app::CloseDecision::Kind::PlayShutdownMacro:
+      // The macro engine plays it and is expected to close the window again; without one the
+      // next close request goes on to the question.
+      last_played_macro_ = decision.macro;
+      PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+      return;
+    case app::CloseDecision::Kind::Keep:
+      return;
+    case app::CloseDecision::Kind::Destroy:
+      DestroyWindow(hwnd_);
+      return;
+  }
+}
+
+void MainWindow::end_session() {
+  if (ended_) return;
+  ended_ = true;
+  KillTimer(hwnd_, kFrameTimer);
+  KillTimer(hwnd_, kStartupTimer);
+  if (session_loaded_) file_.save(config::SaveMode::Always, true, metrics());
+  if (settings_.font_already_loaded == 0 && initialised_) {
+    for (const wchar_t* font : kProgramFonts) RemoveFontResourceW(font);
+  }
+  copy_buffers_.clear();
+  allocations_.clear();
+  // Leave the session list before telling the others, so that their enumeration skips us.
+  SetWindowLongW(hwnd_, kLongTag, 0);
+  notify_sessions_with(reinterpret_cast<LPARAM>(hwnd_));
+  if (session_ != nullptr) session_->connection.release();
+  PostQuitMessage(0);
+}
+
+config::WindowMetrics MainWindow::metrics() const {
+  config::WindowMetrics m;
+  m.current_screen = session_ != nullptr ? session_->screen.ps.geometry : screen::Geometry{};
+  m.cell_width = 8;
+  m.cell_height = 15;
+  return m;
+}
+
+// --- connection hooks
+
+bool MainWindow::session_file_named() { return !config::text_of(file_.profile.session_file).empty(); }
+
+bool MainWindow::reload_session_file() {
+  if (!file_.load()) return false;
+  apply_to_session();
+  return true;
+}
+
+void MainWindow::clear_session_file_name() { config::set_text(file_.profile.session_file, ""); }
+
+// The connect dialog comes with the host list; without it there is nothing to ask.
+bool MainWindow::run_connect_dialog() { return false; }
+
+void MainWindow::refresh_session_window() {
+  update_title();
+  ui_.invalidate_screen();
+  ui_.redraw_status();
+}
+
+void MainWindow::save_profile_if_changed() {
+  if (session_loaded_) file_.save(config::SaveMode::IfChanged, false, metrics());
+}
+
+void MainWindow::close_main_window() { PostMessageW(hwnd_, WM_CLOSE, 0, 0); }
+void MainWindow::show_main_window() { ShowWindow(hwnd_, SW_SHOW); }
+void MainWindow::start_first_record_timer(int ms) {
+  SetTimer(hwnd_, kStartupTimer, static_cast<UINT>(ms), nullptr);
+}
+void MainWindow::kill_first_record_timer() { KillTimer(hwnd_, kStartupTimer); }
+
+// Macros are played by the macro engine; the command line's macro is used once, so it is
+// forgotten here either way.
+void MainWindow::play_command_line_macro() {
+  if (!command_line_.slots[app::kMacroSlot].empty()) {
+    last_played_macro_ = command_line_.slots[app::kMacroSlot];
+    command_line_.slots[app::kMacroSlot].clear();
+  }
+}
+
+void MainWindow::dispatch_key(keyboard::KeyWord key) {
+  if (session_ != nullptr) session_->keys.dispatch(key, true);
+}
+
+void MainWindow::line_mode_record_written() { ui_.invalidate_screen(); }
+
+void MainWindow::set_session_identity(std::uint32_t first, std::uint32_t second) {
+  SetWindowLongW(hwnd_, kLongIdentityFirst, as_long(first));
+  SetWindowLongW(hwnd_, kLongIdentitySecond, as_long(second));
+}
+
+std::string MainWindow::session_file_name() {
+  return std::string(config::text_of(file_.profile.session_file));
+}
+
+void MainWindow::save_session() { file_.save(config::SaveMode::Always, true, metrics()); }
+
+}  // namespace pelko::win32

@@ -1,0 +1,43 @@
+// The core's user interface on real windows: message boxes owned by the main window, and the
+// invalidations that make the terminal and status line windows repaint.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/clock.h"
+#include "platform/ui.h"
+
+namespace pelko::win32 {
+
+class Win32Ui final : public platform::Ui {
+ public:
+  void attach(HWND main, HWND terminal, HWND status) {
+    main_ = main;
+    terminal_ = terminal;
+    status_ = status;
+  }
+
+  platform::MessageAnswer message_box(std::string_view text, std::string_view caption,
+                                      platform::MessageIcon icon,
+                                      platform::MessageButtons buttons) override;
+  void invalidate_screen() override;
+  void invalidate_changed() override;
+  void redraw_cursor() override;
+  void redraw_status() override;
+  void resize_to_grid(int rows, int columns) override;
+  void play_sound(std::string_view sound) override;
+  bool has_focus() override;
+  void show_window_in_front() override;
+
+ private:
+  HWND main_ = nullptr;
+  HWND terminal_ = nullptr;
+  HWND status_ = nullptr;
+};
+
+class TickClock final : public platform::Clock {
+ public:
+  std::uint32_t now_ms() override { return static_cast<std::uint32_t>(GetTickCount()); }
+};
+
+}  // namespace pelko::win32
