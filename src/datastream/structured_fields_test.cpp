@@ -6,6 +6,7 @@
 
 #include "datastream/record_dispatcher.h"
 #include "datastream/testing/capturing_sender.h"
+#include "datastream/testing/hex.h"
 #include "platform/testing/recording_ui.h"
 
 namespace pelko::datastream {
@@ -14,19 +15,7 @@ namespace {
 using testing::CapturingSender;
 using Bytes8 = std::vector<std::uint8_t>;
 
-Bytes8 hex(std::string_view text) {
-  Bytes8 out;
-  auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
-  for (std::size_t i = 0; i + 1 < text.size();) {
-    if (text[i] == ' ') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<std::uint8_t>(nibble(text[i]) * 16 + nibble(text[i + 1])));
-    i += 2;
-  }
-  return out;
-}
+using testing::hex;
 
 Bytes8 cat(std::initializer_list<Bytes8> parts) {
   Bytes8 out;
