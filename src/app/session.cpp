@@ -10,10 +10,6 @@ keyboard::NullEventMacros& no_event_macros() {
   static keyboard::NullEventMacros macros;
   return macros;
 }
-const keyboard::NullTypingContext& no_typing_context() {
-  static const keyboard::NullTypingContext typing;
-  return typing;
-}
 
 }  // namespace
 
@@ -26,7 +22,7 @@ Session::Session(SessionPlatform platform, std::string trace_path)
       replies(screen, connection),
       structured_fields(screen, connection, replies, dispatcher),
       keys(screen),
-      editor(screen, *keys.hooks().selection, no_event_macros(), no_typing_context()),
+      editor(screen, *keys.hooks().selection, no_event_macros(), typing),
       link_(connection) {
   replies.take_read_buffer_start_from(&dispatcher);
   auto& c = dispatcher.collaborators();

@@ -38,6 +38,20 @@ class ConnectionLink final : public keyboard::HostLink {
   net::Connection& connection_;
 };
 
+// The editor's view of the keyboard: the front end's key translator once it has one, else no
+// shift held and no dead key.
+class TypingRelay final : public keyboard::TypingContext {
+ public:
+  void set(const keyboard::TypingContext* target) { target_ = target; }
+  bool shift_held() const override { return target_ != nullptr && target_->shift_held(); }
+  bool dead_key_pending() const override {
+    return target_ != nullptr && target_->dead_key_pending();
+  }
+
+ private:
+  const keyboard::TypingContext* target_ = nullptr;
+};
+
 struct SessionPlatform {
   platform::Ui& ui;
   platform::Clock& clock;
@@ -62,6 +76,8 @@ class Session {
   datastream::InboundReplies replies;
   datastream::StructuredFields structured_fields;
   keyboard::KeyDispatcher keys;
+  // Point it at the front end's key translator (`typing.set(&translator)`).
+  TypingRelay typing;
   // Typing and the editing keys; selection and the event macros are the null ones until their
   // subsystems exist.
   keyboard::ScreenFieldEditor editor;

@@ -105,5 +105,32 @@ TEST_F(SessionTest, TypedCharactersGoIntoTheFieldAndOutWithEnter) {
   EXPECT_EQ(last_record(), (ByteVector{0x7D, 0x40, 0xC5, 0x11, 0x40, 0xC3, 0x88, 0x89}));
 }
 
+// The front end's key translator reaches the editor through the session: with the numeric field
+// lock on, a letter goes into a numeric field only while Shift is held.
+TEST_F(SessionTest, TheEditorAsksTheFrontEndsTypingContextAboutShift) {
+  struct Shift final : keyboard::TypingContext {
+    bool held = false;
+    bool shift_held() const override { return held; }
+    bool dead_key_pending() const override { return false; }
+  } shift;
+  session.editor.options.numeric_field_lock = true;
+  // A numeric unprotected field from 1, the cursor in it.
+  feed(framed({0xF5, 0xC2, 0x11, 0x40, 0x40, 0x1D, 0x50, 0x13}));
+  const auto type_a = [&] {
+    session.keys.dispatch(keyboard::KeyWord::make(keyboard::KeyKind::Char, 'a'), true);
+  };
+  type_a();
+  EXPECT_EQ(session.screen.status(), screen::Status::Protected) << "no context: no Shift";
+  session.keys.dispatch(key("Reset"), true);
+  session.typing.set(&shift);
+  shift.held = true;
+  type_a();
+  EXPECT_EQ(session.screen.status(), screen::Status::Unlocked);
+  EXPECT_EQ(session.screen.ps.cursor, 2) << "the letter was typed";
+  shift.held = false;
+  type_a();
+  EXPECT_EQ(session.screen.status(), screen::Status::Protected);
+}
+
 }  // namespace
 }  // namespace pelko::app

@@ -6,6 +6,8 @@
 
 #include "config/profile_apply.h"
 #include "config/session_profile.h"
+#include "display/cursor.h"
+#include "display/font_layout.h"
 #include "display/palette.h"
 #include "display/snapshot.h"
 #include "display/text_pass.h"
@@ -17,7 +19,6 @@ namespace pelko::win32 {
 namespace {
 
 constexpr wchar_t kInitialTitle[] = L"Pelko 3270 Terminal Emulator";
-constexpr int kStatusHeight = 20;
 // Long offsets of the main window's extra bytes.
 constexpr int kLongTag = 0;
 constexpr int kLongIndex = 4;
@@ -37,8 +38,6 @@ constexpr std::array<std::size_t, 13> kStartupBlocks = {
 // happen under this mutex, so no two starting sessions see the same free slot.
 constexpr wchar_t kLetterMutex[] = L"Local\\PelkoSessionLetters";
 
-constexpr std::array<const wchar_t*, 3> kProgramFonts = {L"PKTHICK.FON", L"PKTHIN.FON",
-                                                        L"PKGE.FON"};
 
 LONG as_long(std::uint32_t value) { return static_cast<LONG>(value); }
 std::uint32_t long_at(HWND hwnd, int offset) {
@@ -62,7 +61,30 @@ std::tm local_now() {
   return t;
 }
 
-COLORREF to_colorref(display::Rgb c) { return RGB(c.red, c.green, c.blue); }
+display::CursorStyle cursor_style(std::uint8_t shape, std::uint8_t size, std::uint8_t blink) {
+  return {shape != 0 ? display::CursorShape::Vertical : display::CursorShape::Horizontal, size,
+          blink};
+}
+
+display::Rect rect_of(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+bool key_down(int virtual_key) { return (GetKeyState(virtual_key) & 0x8000) != 0; }
+bool toggled(int virtual_key) { return (GetKeyState(virtual_key) & 1) != 0; }
+
+keyboard::KeyboardState keyboard_state() {
+  return {key_down(VK_SHIFT), key_down(VK_CONTROL), key_down(VK_MENU), toggled(VK_CAPITAL),
+          toggled(VK_NUMLOCK)};
+}
+
+// The character messages come in UTF-16; the screen's code page tables work in Windows-1252.
+std::optional<std::uint8_t> windows_1252(wchar_t c) {
+  char out = 0;
+  BOOL lost = FALSE;
+  if (WideCharToMultiByte(1252, 0, &c, 1, &out, 1, nullptr, &lost) != 1 || lost) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(out);
+}
 
 struct ClassSpec {
   const wchar_t* name;
@@ -91,16 +113,16 @@ std::wstring register_window_classes(HINSTANCE instance) {
       {L"PelkoKeyPad", DefWindowProcW, 0, face},
       {L"PelkoDebugWindow", DefWindowProcW, 0, face},
   }};
-  for (const auto& spec : classes) {
+  for (const auto& window_class : classes) {
     WNDCLASSW wc{};
-    wc.style = spec.style;
-    wc.lpfnWndProc = spec.procedure;
+    wc.style = window_class.style;
+    wc.lpfnWndProc = window_class.procedure;
     wc.cbWndExtra = kWindowExtraBytes;
     wc.hInstance = instance;
     wc.hIcon = LoadIconW(instance, L"pelko00");
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = spec.background;
-    wc.lpszClassName = spec.name;
+    wc.hbrBackground = window_class.background;
+    wc.lpszClassName = window_class.name;
     if (RegisterClassW(&wc) == 0) return {};
   }
   return main_class;
@@ -113,7 +135,7 @@ MainWindow::MainWindow(HINSTANCE instance, app::CommandLine command_line)
       file_(ui_, *ini_, *this) {}
 
 MainWindow::~MainWindow() {
-  for (HFONT f : {interface_font_, interface_bold_font_, interface_large_font_, terminal_font_}) {
+  for (HFONT f : {interface_font_, interface_bold_font_, interface_large_font_}) {
     if (f != nullptr) DeleteObject(f);
   }
 }
@@ -137,6 +159,7 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       socket_->handle_message(msg, wp, lp, session_->connection)) {
     return 0;
   }
+  if (handle_key(msg, wp, lp)) return 0;
   switch (msg) {
     case WM_CREATE:
       return on_create();
@@ -152,8 +175,9 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED) layout();
       return 0;
     case WM_SETFOCUS:
+      has_focus_ = true;  // the window is shown, and may be focused, before it is initialised
       if (initialised_) {
-        has_focus_ = true;
+        if (keyboard_ != nullptr) keyboard_->activated();
         ui_.redraw_status();
         ui_.redraw_cursor();
         if (file_.profile.move_cursor_on_activate == 0) ignore_next_click_ = true;
@@ -228,6 +252,13 @@ LRESULT MainWindow::on_create() {
   session_ = std::make_unique<app::Session>(
       app::SessionPlatform{ui_, clock_, *socket_, *this}, std::string{});
   session_->keys.hooks().oper = this;
+  session_->typing.set(&translator_);
+  keyboard_files_ = std::make_unique<keyboard::KeyboardFiles>(
+      std::filesystem::path(directory), keyboard_table_, country_.layout, ui_, file_chooser_,
+      *this);
+  keyboard_ = std::make_unique<keyboard::KeyboardInput>(session_->screen, session_->keys,
+                                                         translator_, keyboard_table_,
+                                                         keyboard_macros_, *this);
   variables_ = std::make_unique<app::SessionVariables>(session_->screen);
 
   const app::StartupResult result =
@@ -249,6 +280,7 @@ LRESULT MainWindow::on_create() {
   session_->trace = net::Trace(net::trace_file_name(app::session_letter(own_index_)));
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
   initialised_ = true;
+  keyboard_->set_initialised();
   return 0;
 }
 
@@ -277,14 +309,14 @@ void MainWindow::create_interface_fonts() {
 
 void MainWindow::add_program_fonts() {
   // Installations without the font files still run, in the system's fixed font.
-  for (const wchar_t* font : kProgramFonts) AddFontResourceW(font);
+  program_fonts_.add(widen(program_directory_), settings_.font_already_loaded != 0);
 }
 
 void MainWindow::create_child_windows() {
   tool_.create(kToolClass, hwnd_, instance_, *this);
   terminal_.create(kTerminalClass, hwnd_, instance_, *this);
   status_.create(kStatusClass, hwnd_, instance_, *this);
-  ui_.attach(hwnd_, terminal_.handle(), status_.handle());
+  ui_.attach(hwnd_, terminal_.handle(), status_.handle(), this);
 }
 
 void MainWindow::apply_profile() { apply_to_session(); }
@@ -292,35 +324,47 @@ void MainWindow::apply_profile() { apply_to_session(); }
 void MainWindow::apply_to_session() {
   const config::SessionProfile& p = file_.profile;
   session_->apply(p, settings_);
+  translator_.options.toggle_shift_caps = p.toggle_shift_caps != 0;
+  if (keyboard_ != nullptr) {
+    keyboard::KeyboardInputOptions& k = keyboard_->options;
+    k.auto_keyboard_unlock = p.auto_keyboard_unlock != 0;
+    k.type_ahead = p.type_ahead != 0;
+    k.keyclick_on_error = p.keyclick_on_error != 0;
+    k.keyclick_sound = std::string(config::text_of(p.keyclick_sound));
+  }
   variables_->host_name = std::string(config::text_of(p.host_name));
   variables_->session_name = std::string(config::text_of(p.session_name));
   session_->screen.erase_and_set_mode(screen::ScreenMode::Default);
+  create_palette();
 }
 
 bool MainWindow::load_country_tables() {
   intl::CountrySelection selection;
   selection.screen_code_page = std::string(config::text_of(file_.profile.screen_code_page));
   selection.pc_code_page = std::string(config::text_of(file_.profile.pc_code_page));
+  const std::string keyboard(config::text_of(file_.profile.keyboard_modifications));
+  if (!keyboard.empty()) selection.keyboard = keyboard;
+  // The code pages and then the keyboard layout, which gives the keys their positions.
   intl::CountryTables tables;
-  if (!intl::load_country_tables(program_directory_ + "\\country.lst", intl::CountryMode::CodePages,
-                                 selection, tables, ui_)) {
+  const std::string path = program_directory_ + "\\country.lst";
+  if (!intl::load_country_tables(path, intl::CountryMode::CodePages, selection, tables, ui_) ||
+      !intl::load_country_tables(path, intl::CountryMode::Keyboard, selection, tables, ui_)) {
     return false;
   }
-  session_->screen.code_page = tables.screen;
+  country_ = std::move(tables);
+  session_->screen.code_page = country_.screen;
+  keyboard_files_->set_layout(country_.layout);
   return true;
 }
 
 void MainWindow::start_frame_timer() { SetTimer(hwnd_, kFrameTimer, app::kFrameTimerMs, nullptr); }
 
-// The keyboard, toolbar and keypad files are read by the keyboard and bar windows, which check
-// them when they load them; nothing here can fail yet.
-bool MainWindow::load_keyboard_toolbar_keypad() { return true; }
-
-void MainWindow::create_terminal_fonts() {
-  terminal_font_ = CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                               FIXED_PITCH | FF_MODERN, L"Courier New");
+// The toolbar and keypad files come with their bars; a session without its keyboard cannot type.
+bool MainWindow::load_keyboard_toolbar_keypad() {
+  return keyboard_files_->load_keyboard(keyboard::KeyboardFiles::Mode::Profile) == 1;
 }
+
+void MainWindow::create_terminal_fonts() { layout(); }
 
 // The menu bar is built by the menus; until then the window has none.
 void MainWindow::build_menus() {}
@@ -367,8 +411,14 @@ void MainWindow::set_class_icon(int icon_number) {
   if (icon != nullptr) SetClassLongPtrW(hwnd_, GCLP_HICON, reinterpret_cast<LONG_PTR>(icon));
 }
 
-// Cells are drawn with plain RGB colours; the logical palette matters only on palette displays.
-void MainWindow::create_palette() {}
+void MainWindow::create_palette() {
+  const config::SessionProfile& p = file_.profile;
+  display::ProfilePalette colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = {p.palette[i].red, p.palette[i].green, p.palette[i].blue};
+  }
+  painter_.rebuild_palette(display::build_palette(colours, p.brightness));
+}
 
 int MainWindow::shared_file_count() { return enumerate_sessions(); }
 
@@ -498,22 +548,62 @@ void MainWindow::activate_neighbour_session(bool lower) {
 
 // --- painting and timers
 
+// Chooses the cell for the window (the largest of the profile face that fits, or the window
+// follows the font) and places the children; the terminal fonts are made again when the cell
+// changes.
 void MainWindow::layout() {
-  RECT r;
-  GetClientRect(hwnd_, &r);
-  const int width = r.right - r.left;
-  const int height = r.bottom - r.top;
-  const int terminal_height = std::max(0, height - toolbar_height_ - kStatusHeight);
+  if (session_ == nullptr) return;
+  const config::SessionProfile& p = file_.profile;
+  const std::wstring face = widen(config::text_of(p.font_name));
+  display::FontSizeList sizes;
+  if (HDC dc = GetDC(hwnd_); dc != nullptr) {
+    enumerate_font_sizes(dc, face, sizes);
+    ReleaseDC(hwnd_, dc);
+  }
+  RECT outer;
+  GetWindowRect(hwnd_, &outer);
+  display::LayoutRequest request;
+  request.state = IsIconic(hwnd_) ? -1 : (IsZoomed(hwnd_) ? 2 : 0);
+  request.window = rect_of(outer);
+  request.columns = session_->screen.ps.geometry.columns;
+  request.rows = session_->screen.ps.geometry.rows;
+  request.border = std::max<int>(0, p.border_size);
+  request.toolbar_hidden = toolbar_height_ == 0;
+  request.menu_hidden = GetMenu(hwnd_) == nullptr;
+  request.size_window_to_font = p.size_window_to_font != 0;
+  request.screen = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  request.current_cell = terminal_fonts_.cell();
+  const std::string forced = ini_ != nullptr ? config::read_force_font_size(*ini_) : std::string{};
+  request.force_font_size = forced;
+  request.frame.width = 2 * GetSystemMetrics(SM_CXFRAME);
+  request.frame.height_without_menu =
+      GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+  request.frame.height = request.frame.height_without_menu + GetSystemMetrics(SM_CYMENU);
+  const auto l = display::lay_out(request, sizes.sizes());
+  if (!l) return;
+  layout_ = *l;
+  const display::CellSize current = terminal_fonts_.cell();
+  if (current.width != l->cell.width || current.height != l->cell.height ||
+      l->fallback_face != fallback_face_) {
+    fallback_face_ = l->fallback_face;
+    terminal_fonts_.create(l->fallback_face ? widen(display::kFallbackFace) : face, l->cell);
+  }
+  if (l->resized) {
+    SetWindowPos(hwnd_, nullptr, l->window.left, l->window.top, l->window.width(),
+                 l->window.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  const auto place = [](HWND child, const display::Rect& r) {
+    if (child != nullptr) MoveWindow(child, r.left, r.top, r.width(), r.height(), TRUE);
+  };
   if (tool_.handle() != nullptr) {
-    MoveWindow(tool_.handle(), 0, 0, width, toolbar_height_, TRUE);
+    place(tool_.handle(), l->toolbar);
     ShowWindow(tool_.handle(), toolbar_height_ > 0 ? SW_SHOW : SW_HIDE);
   }
-  if (terminal_.handle() != nullptr) {
-    MoveWindow(terminal_.handle(), 0, toolbar_height_, width, terminal_height, TRUE);
-  }
-  if (status_.handle() != nullptr) {
-    MoveWindow(status_.handle(), 0, height - kStatusHeight, width, kStatusHeight, TRUE);
-  }
+  place(terminal_.handle(), l->terminal);
+  place(status_.handle(), l->status);
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  ui_.invalidate_screen();
+  if (status_.handle() != nullptr) InvalidateRect(status_.handle(), nullptr, FALSE);
 }
 
 void MainWindow::on_paint() {
@@ -590,61 +680,106 @@ void MainWindow::update_title() {
   if (title != current.data()) SetWindowTextW(hwnd_, title.c_str());
 }
 
-void MainWindow::paint_terminal(HDC dc, const RECT& client) {
-  HGDIOBJ old_font = SelectObject(
-      dc, terminal_font_ != nullptr ? static_cast<HGDIOBJ>(terminal_font_)
-                                    : GetStockObject(ANSI_FIXED_FONT));
-  TEXTMETRICW tm;
-  GetTextMetricsW(dc, &tm);
-  const display::CellSize cell{std::max<int>(1, tm.tmAveCharWidth), std::max<int>(1, tm.tmHeight)};
+void MainWindow::paint_terminal(HDC dc, const RECT& clip) {
+  if (session_ == nullptr || terminal_fonts_.cell().width <= 0) {
+    FillRect(dc, &clip, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    return;
+  }
   const config::SessionProfile& p = file_.profile;
-  display::ProfilePalette colours{};
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    colours[i] = {p.palette[i].red, p.palette[i].green, p.palette[i].blue};
-  }
-  const display::Palette palette = display::build_palette(colours, p.brightness);
-  const auto snapshot = display::take_snapshot(session_->screen);
-  const auto colour = [&palette](std::uint8_t index) {
-    return to_colorref(palette[std::min<std::size_t>(index, palette.size() - 1)]);
-  };
-  HBRUSH background = CreateSolidBrush(colour(display::background_index(snapshot.default_colour())));
-  FillRect(dc, &client, background);
-  DeleteObject(background);
-  const auto pass = display::build_text_pass(snapshot, {}, cell, ticker_.counter());
-  for (const auto& call : pass.calls) {
-    SetTextColor(dc, colour(call.text_colour));
-    SetBkColor(dc, colour(call.background_colour));
-    const std::wstring text = widen(call.text, 1252);
-    ExtTextOutW(dc, call.origin.x, call.origin.y, ETO_OPAQUE, nullptr, text.c_str(),
-                static_cast<UINT>(text.size()), nullptr);
-  }
-  const auto cursor = session_->screen.ps.cursor_row_column();
-  RECT caret{cursor.column * cell.width, cursor.row * cell.height + cell.height - 2,
-             (cursor.column + 1) * cell.width, cursor.row * cell.height + cell.height};
-  InvertRect(dc, &caret);
-  SelectObject(dc, old_font);
+  const display::DisplaySnapshot snapshot = display::take_snapshot(session_->screen);
+  TerminalPaintInputs in;
+  in.snapshot = &snapshot;
+  in.text.all_upper_case = p.all_upper_case != 0;
+  in.cursor.normal = cursor_style(p.normal_cursor, p.normal_cursor_size, p.normal_cursor_blink);
+  in.cursor.insert = cursor_style(p.insert_cursor, p.insert_cursor_size, p.insert_cursor_blink);
+  in.cursor.cursor_colour = p.cursor_colour;
+  in.frame_tick = ticker_.counter();
+  in.has_focus = has_focus_;
+  painter_.select_palette(dc);
+  painter_.paint(dc, clip, terminal_fonts_, in);
 }
 
 void MainWindow::paint_status(HDC dc, const RECT& client) {
-  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-  if (session_ == nullptr) return;
-  HGDIOBJ old_font = SelectObject(dc, interface_font_ != nullptr
-                                          ? static_cast<HGDIOBJ>(interface_font_)
-                                          : GetStockObject(DEFAULT_GUI_FONT));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  std::string text = "Session ";
-  text += app::session_letter(own_index_);
-  text += "  ";
-  text += ticker_.macro_indicator();
-  text += "  ";
-  text += screen::status_name(session_->screen.status());
-  const std::wstring wide = widen(text);
-  RECT r = client;
-  r.left += 4;
-  DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &r,
-            DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-  SelectObject(dc, old_font);
+  if (session_ == nullptr || terminal_fonts_.cell().width <= 0) {
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    return;
+  }
+  const std::string face(config::text_of(file_.profile.font_name));
+  win32::paint_status(
+      dc, client,
+      {status_line_.text(), session_->screen.ps.geometry.columns, terminal_fonts_.cell(),
+       layout_.terminal.left, face, terminal_fonts_.font(display::FontKind::Normal),
+       display::resolve_colour_byte(painter_.palette(),
+                                    session_->screen.colour_item(display::kColourItemStatusBar))});
+}
+
+display::StatusInputs MainWindow::status_inputs() const {
+  const config::SessionProfile& p = file_.profile;
+  display::StatusInputs in;
+  in.columns = session_->screen.ps.geometry.columns;
+  in.status = session_->screen.status();
+  in.connect_timeout = p.connect_timeout;
+  in.status_template = config::text_of(p.status_line);
+  in.insert_mode = session_->screen.insert_mode;
+  in.caps_lock = keyboard_ != nullptr && keyboard_->caps_lock();
+  in.num_lock = keyboard_ != nullptr && keyboard_->num_lock();
+  in.shift_state = std::clamp(translator_.table_shift_state(), 0, 3);
+  in.macro_indicator = ticker_.macro_indicator();
+  return in;
+}
+
+void MainWindow::redraw_status_line() {
+  if (session_ == nullptr || status_.handle() == nullptr) return;
+  invalidate(status_.handle(), status_line_.redraw(status_inputs(), status_expander_,
+                                                   terminal_fonts_.cell(), layout_.terminal.left));
+}
+
+void MainWindow::invalidate_changed_rows() {
+  if (session_ == nullptr || terminal_.handle() == nullptr) return;
+  screen::Screen& screen = session_->screen;
+  invalidate(terminal_.handle(),
+             display::redraw_changed_rows(screen.ps.changed, screen.ps.geometry,
+                                          terminal_fonts_.cell(), false, false));
+}
+
+bool MainWindow::handle_key(UINT msg, WPARAM wp, LPARAM lp) {
+  if (keyboard_ == nullptr) return false;
+  // System keys that reach the window unconverted belong to the menu.
+  const bool system = msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP || msg == WM_SYSCHAR;
+  if (system && use_alt_for_menu()) return false;
+  const auto virtual_key = static_cast<std::uint8_t>(wp & 0xFF);
+  const auto key_data = static_cast<std::uint32_t>(lp);
+  switch (msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      keyboard_->key_down(virtual_key, key_data, keyboard_state());
+      return true;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      keyboard_->key_up(virtual_key, key_data, keyboard_state());
+      return true;
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      if (const auto c = windows_1252(static_cast<wchar_t>(wp))) keyboard_->character(*c);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MainWindow::switch_lock_off(Lock lock) {
+  std::array<BYTE, 256> keys{};
+  if (!GetKeyboardState(keys.data())) return;
+  keys[lock == Lock::Caps ? VK_CAPITAL : VK_NUMLOCK] &= static_cast<BYTE>(~1u);
+  SetKeyboardState(keys.data());
+}
+
+std::string MainWindow::keyboard_file() {
+  return std::string(config::text_of(file_.profile.keyboard_file));
+}
+
+void MainWindow::set_keyboard_file(std::string_view name) {
+  config::set_text(file_.profile.keyboard_file, name);
 }
 
 // --- closing and ending
@@ -677,9 +812,8 @@ void MainWindow::end_session() {
   KillTimer(hwnd_, kFrameTimer);
   KillTimer(hwnd_, kStartupTimer);
   if (session_loaded_) file_.save(config::SaveMode::Always, true, metrics());
-  if (settings_.font_already_loaded == 0 && initialised_) {
-    for (const wchar_t* font : kProgramFonts) RemoveFontResourceW(font);
-  }
+  terminal_fonts_.destroy();
+  program_fonts_.remove();
   copy_buffers_.clear();
   allocations_.clear();
   // Leave the session list before telling the others, so that their enumeration skips us.

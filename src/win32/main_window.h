@@ -18,9 +18,19 @@
 #include "app/startup.h"
 #include "app/title_template.h"
 #include "config/session_file.h"
+#include "display/font_layout.h"
+#include "display/status_line.h"
+#include "intl/country_tables.h"
 #include "keyboard/dispatcher_hooks.h"
 #include "keyboard/key_list.h"
+#include "keyboard/key_translator.h"
+#include "keyboard/keyboard_files.h"
+#include "keyboard/keyboard_input.h"
+#include "platform/file_chooser.h"
 #include "win32/child_windows.h"
+#include "win32/status_painter.h"
+#include "win32/terminal_fonts.h"
+#include "win32/terminal_painter.h"
 #include "win32/win32_ini_store.h"
 #include "win32/win32_ui.h"
 #include "win32/winsock_socket.h"
@@ -34,7 +44,10 @@ std::wstring register_window_classes(HINSTANCE instance);
 class MainWindow final : public app::StartupFrame,
                          public net::ConnectionHooks,
                          public platform::SessionWindow,
-                         public keyboard::OperHooks {
+                         public keyboard::OperHooks,
+                         public keyboard::KeyboardWindow,
+                         public keyboard::KeyboardProfile,
+                         public RedrawTarget {
  public:
   MainWindow(HINSTANCE instance, app::CommandLine command_line);
   ~MainWindow() override;
@@ -56,6 +69,9 @@ class MainWindow final : public app::StartupFrame,
 
  private:
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+  // Key-down, character and key-up messages; false when the message is not the keyboard's.
+  bool handle_key(UINT msg, WPARAM wp, LPARAM lp);
+  display::StatusInputs status_inputs() const;
   LRESULT on_create();
   void on_paint();
   void first_paint();
@@ -130,6 +146,20 @@ class MainWindow final : public app::StartupFrame,
   void locate_cursor() override {}
   void toggle_show_attributes() override {}
 
+  // KeyboardWindow: macros and drag-and-drop come with their own issues.
+  bool macro_active() override { return false; }
+  bool drag_and_drop_in_progress() override { return false; }
+  void refresh_drag() override {}
+  void switch_lock_off(Lock lock) override;
+
+  // KeyboardProfile (save_session is shared with OperHooks)
+  std::string keyboard_file() override;
+  void set_keyboard_file(std::string_view name) override;
+
+  // RedrawTarget
+  void invalidate_changed_rows() override;
+  void redraw_status_line() override;
+
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;
   app::CommandLine command_line_;
@@ -145,6 +175,19 @@ class MainWindow final : public app::StartupFrame,
   std::optional<keyboard::KeyList> key_list_;
   // Filled when the keyboard file is loaded; until then every key word is empty.
   keyboard::KeyboardTable keyboard_table_;
+  intl::CountryTables country_;
+  keyboard::KeyTranslator translator_{keyboard_table_, country_};
+  keyboard::NullEventMacros keyboard_macros_;
+  platform::NullFileChooser file_chooser_;
+  std::unique_ptr<keyboard::KeyboardFiles> keyboard_files_;
+  std::unique_ptr<keyboard::KeyboardInput> keyboard_;
+  ProgramFonts program_fonts_;
+  TerminalFonts terminal_fonts_;
+  TerminalPainter painter_;
+  display::StatusLine status_line_;
+  display::Layout layout_;
+  bool fallback_face_ = false;
+  display::LiteralTemplateExpander status_expander_;
   app::EventMacroSwitches event_macros_;
   app::FrameTicker ticker_;
   TerminalWindow terminal_;
@@ -158,7 +201,6 @@ class MainWindow final : public app::StartupFrame,
   HFONT interface_font_ = nullptr;
   HFONT interface_bold_font_ = nullptr;
   HFONT interface_large_font_ = nullptr;
-  HFONT terminal_font_ = nullptr;
   bool initialised_ = false;
   bool first_paint_done_ = false;
   bool session_loaded_ = false;

@@ -39,10 +39,20 @@ platform::MessageAnswer Win32Ui::message_box(std::string_view text, std::string_
 void Win32Ui::invalidate_screen() {
   if (terminal_ != nullptr) InvalidateRect(terminal_, nullptr, FALSE);
 }
-void Win32Ui::invalidate_changed() { invalidate_screen(); }
+void Win32Ui::invalidate_changed() {
+  if (target_ != nullptr) {
+    target_->invalidate_changed_rows();
+  } else {
+    invalidate_screen();
+  }
+}
 void Win32Ui::redraw_cursor() { invalidate_screen(); }
 void Win32Ui::redraw_status() {
-  if (status_ != nullptr) InvalidateRect(status_, nullptr, FALSE);
+  if (target_ != nullptr) {
+    target_->redraw_status_line();
+  } else if (status_ != nullptr) {
+    InvalidateRect(status_, nullptr, FALSE);
+  }
 }
 // The cell grid decides the window size once the terminal fonts exist; until then the terminal
 // window shows whatever fits.

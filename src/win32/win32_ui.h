@@ -9,12 +9,22 @@
 
 namespace pelko::win32 {
 
+// The window that knows the cell grid: it turns the changed positions and a new status text into
+// the few rectangles that need painting. Without one every change repaints the whole window.
+class RedrawTarget {
+ public:
+  virtual ~RedrawTarget() = default;
+  virtual void invalidate_changed_rows() = 0;
+  virtual void redraw_status_line() = 0;
+};
+
 class Win32Ui final : public platform::Ui {
  public:
-  void attach(HWND main, HWND terminal, HWND status) {
+  void attach(HWND main, HWND terminal, HWND status, RedrawTarget* target = nullptr) {
     main_ = main;
     terminal_ = terminal;
     status_ = status;
+    target_ = target;
   }
 
   platform::MessageAnswer message_box(std::string_view text, std::string_view caption,
@@ -33,6 +43,7 @@ class Win32Ui final : public platform::Ui {
   HWND main_ = nullptr;
   HWND terminal_ = nullptr;
   HWND status_ = nullptr;
+  RedrawTarget* target_ = nullptr;
 };
 
 class TickClock final : public platform::Clock {

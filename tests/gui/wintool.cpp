@@ -8,9 +8,12 @@
 //   wintool user-all N       posts WM_USER with wParam N to every session window
 //   wintool close-letter L   posts WM_CLOSE to the session window of letter L
 //   wintool press TITLE ID   presses the button ID (1 OK, 2 Cancel, 4 Retry) of a dialog
+//   wintool child TITLE CLASS  prints the client area of the window's child of that class in
+//                            screen pixels as "LEFT TOP WIDTH HEIGHT"
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -64,8 +67,37 @@ int wmain(int argc, wchar_t** argv) {
     const auto id = static_cast<WPARAM>(std::wcstoul(argv[3], nullptr, 10));
     return PostMessageW(dialog, WM_COMMAND, id, 0) ? 0 : 1;
   }
+  if (argc == 4 && std::wcscmp(argv[1], L"child") == 0) {
+    HWND window = FindWindowW(nullptr, argv[2]);
+    if (window == nullptr) return 1;
+    // By enumeration: another process's class names are not known to FindWindowEx here.
+    struct Search {
+      const wchar_t* name;
+      HWND found;
+    } search{argv[3], nullptr};
+    EnumChildWindows(
+        window,
+        [](HWND h, LPARAM lp) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(lp);
+          std::array<wchar_t, 64> name{};
+          GetClassNameW(h, name.data(), static_cast<int>(name.size()));
+          if (std::wcscmp(name.data(), s->name) != 0) return TRUE;
+          s->found = h;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    HWND child = search.found;
+    if (child == nullptr) return 1;
+    RECT r;
+    GetClientRect(child, &r);
+    POINT p{0, 0};
+    ClientToScreen(child, &p);
+    std::printf("%ld %ld %ld %ld\n", static_cast<long>(p.x), static_cast<long>(p.y),
+                static_cast<long>(r.right), static_cast<long>(r.bottom));
+    return 0;
+  }
   if (argc != 3) {
-    std::fwprintf(stderr, L"usage: wintool close|origin TITLE | close-letter L | sessions | user-all N | press TITLE ID\n");
+    std::fwprintf(stderr, L"usage: wintool close|origin TITLE | close-letter L | sessions | user-all N | press TITLE ID | child TITLE CLASS\n");
     return 2;
   }
   if (std::wcscmp(argv[1], L"user-all") == 0) {

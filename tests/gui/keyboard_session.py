@@ -1,0 +1,399 @@
+#!/usr/bin/env python3
+"""pelko32.exe's keyboard and painting through its real main window, against the demo host.
+
+usage: keyboard_session.py logon|screen PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
+
+logon:  xdotool types a user id, Tab, a password and Enter; the host's inbound log shows exactly
+        what was sent (AID 7D with both fields), the password never shows on the screen, the menu
+        takes the next typing into its option field, PF3 goes back to the logon screen, and the
+        Insert key gives the cursor its insert shape.
+screen: the test screen (menu option T) in the profile's colours: field types, extended colours,
+        reverse, underscore, non-display, the cursor where the host put it, and the status line's
+        lock symbol after Enter that goes once the host answers.
+
+The text of each screen, for finding cells, comes from the native `pelko connect` on the same
+host; pixels come from screenshots of the X display, which are kept as artifacts.
+"""
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from paint_check import read_profile  # noqa: E402
+from pelko_gui import install_copy, set_session_option, start, wait_until  # noqa: E402
+from wine_session import wait_for_window, wine_output, wine_session  # noqa: E402
+
+TITLE = 'Pelko A'
+SCREEN_W, SCREEN_H = 1280, 1024
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print('FAIL:', what)
+    return condition
+
+
+def ebcdic(text):
+    return text.encode('cp037').hex()
+
+
+class Shot:
+    """A screenshot of the whole display, kept as NAME.png, read as RGB triples."""
+
+    def __init__(self, env, artifacts, name):
+        png = os.path.join(artifacts, f'keyboard_{name}.png')
+        subprocess.run(['import', '-window', 'root', png], env=env, check=True)
+        raw = subprocess.run(['convert', png, '-depth', '8', 'rgb:-'], check=True,
+                             capture_output=True).stdout
+        self.data = raw
+        self.width = len(raw) // 3 // SCREEN_H
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+
+class Window:
+    """The running session: where its terminal and status line are, and its cells."""
+
+    def __init__(self, env, wintool, rows, columns):
+        self.env = env
+        self.wintool = wintool
+        terminal = self.child('PelkoTerm')
+        self.status = self.child('PelkoStat')
+        self.left, self.top, width, height = terminal
+        self.cw, self.ch = width // columns, height // rows
+
+    def child(self, cls):
+        # Read while the keyboard is unlocked: the title follows the status.
+        out = wine_output(self.env, self.wintool, 'child', f'{TITLE} UNLOCKED', cls).split()
+        if len(out) != 4:
+            raise SystemExit(f'no {cls} child of "{TITLE} UNLOCKED"')
+        return tuple(int(v) for v in out)
+
+    def cell(self, shot, r, c):
+        return [shot.pixel(self.left + c * self.cw + x, self.top + r * self.ch + y)
+                for y in range(self.ch) for x in range(self.cw)]
+
+    def colours(self, shot, r, c):
+        return set(self.cell(shot, r, c))
+
+    def status_pixels(self, shot, first_column, last_column):
+        left, top, width, height = self.status
+        x0 = self.left + first_column * self.cw
+        x1 = min(left + width, self.left + last_column * self.cw)
+        return {shot.pixel(x, y) for y in range(top + 2, top + height - 2) for x in range(x0, x1)}
+
+
+def reference_screens(pelko, port, *scripts):
+    """Screen rows after each script, as the native client on the same host shows them."""
+    args = [pelko, 'connect', f'127.0.0.1:{port}', '--print-each']
+    for s in scripts:
+        args += ['--send', s]
+    out = subprocess.run(args, capture_output=True, text=True, timeout=60).stdout
+    screens, current = [], []
+    for line in out.splitlines():
+        if line.startswith('cursor '):
+            screens.append((current, tuple(int(v) - 1 for v in line.split()[1:3])))
+            current = []
+        elif line and not line.startswith('status '):  # screens are parted by an empty line
+            current.append(line)
+    return screens
+
+
+def inbound(log_path):
+    if not os.path.exists(log_path):
+        return []
+    # The query reply that answers the host's Read Partition Query at connect time is not
+    # typing; every other record is.
+    records = [line.lower().split() for line in open(log_path) if line.strip()]
+    return [r for r in records if r[0] != '88']
+
+
+def wait_inbound(log_path, count, timeout=20):
+    return wait_until(lambda: len(inbound(log_path)) >= count and inbound(log_path), timeout)
+
+
+def key(env, *keys):
+    subprocess.run(['xdotool', 'key', '--delay', '60', *keys], env=env, check=True)
+
+
+def type_text(env, text):
+    subprocess.run(['xdotool', 'type', '--delay', '60', text], env=env, check=True)
+
+
+def title_is(env, status):
+    return wait_for_window(env, f'{TITLE} {status}', timeout=20) is not None
+
+
+def address(row, column):
+    return row * 80 + column
+
+
+def sent_fields(record):
+    """{address: text hex} of a read-modified record: AID, cursor, then SBA-led fields."""
+    data = ''.join(record)
+    fields = {}
+    for m in re.finditer(r'11([0-9a-f]{4})((?:(?!11[0-9a-f]{4})[0-9a-f]{2})*)', data[6:]):
+        fields[decode_address(m.group(1))] = m.group(2)
+    return data[:2], decode_address(data[2:6]), fields
+
+
+def decode_address(hex4):
+    b1, b2 = int(hex4[:2], 16), int(hex4[2:], 16)
+    if b1 & 0xC0 == 0:
+        return (b1 << 8) | b2  # 14-bit form
+    return ((b1 & 0x3F) << 6) | (b2 & 0x3F)
+
+
+def find(rows, r, text):
+    c = rows[r].find(text)
+    assert c >= 0, f'{text!r} not on row {r}: {rows[r]!r}'
+    return c
+
+
+def check_logon(env, artifacts, wintool, log_path, palette, items, screens):
+    logon_rows, logon_cursor = screens[0]
+    menu_rows, menu_cursor = screens[1]
+    w = Window(env, wintool, len(logon_rows), 80)
+    user_row, user_col = logon_cursor  # the host puts the cursor into the user id field
+    password_row = next(r for r, t in enumerate(logon_rows) if 'Password ===>' in t)
+    password_col = find(logon_rows, password_row, '===>') + 5
+
+    type_text(env, 'demo1')
+    key(env, 'Tab')
+    type_text(env, 'secret')
+    time.sleep(0.5)
+    shot = Shot(env, artifacts, 'logon_typed')
+    bg_unprotected = palette[items['LowUnprotected'][1]]
+    for k in range(6):
+        check(w.colours(shot, password_row, password_col + k) <= {bg_unprotected} |
+              {tuple(255 - v for v in bg_unprotected)},
+              f'password cell {k} shows nothing but the field background')
+    for k in range(5):
+        check(len(w.colours(shot, user_row, user_col + k)) >= 2,
+              f'user id cell {k} shows a character')
+    check(not inbound(log_path), 'nothing is sent before Enter')
+
+    key(env, 'Return')
+    records = wait_inbound(log_path, 1)
+    if not check(records, 'Enter sent a record'):
+        return
+    aid, cursor, fields = sent_fields(records[0])
+    check(aid == '7d', f'AID Enter (7d), sent {aid}')
+    check(cursor == address(password_row, password_col + 6),
+          f'cursor after the password, sent {cursor}')
+    check(fields.get(address(user_row, user_col)) == ebcdic('demo1'),
+          f'user id field {fields.get(address(user_row, user_col))}')
+    check(fields.get(address(password_row, password_col)) == ebcdic('secret'),
+          f'password field {fields.get(address(password_row, password_col))}')
+    check(len(fields) == 2, f'exactly the two typed fields, sent {sorted(fields)}')
+    check(title_is(env, 'UNLOCKED'), 'the menu unlocks the keyboard')
+    time.sleep(0.3)
+    Shot(env, artifacts, 'menu')
+
+    # The menu put the cursor in its option field: typing lands there, and Insert changes the
+    # cursor shape on that cell.
+    option_row, option_col = menu_cursor
+    before = Shot(env, artifacts, 'menu_cursor')
+    key(env, 'Insert')
+    time.sleep(0.5)
+    after = Shot(env, artifacts, 'menu_insert_cursor')
+    normal = w.cell(before, option_row, option_col)
+    insert = w.cell(after, option_row, option_col)
+    background = palette[items['HighUnprotected'][1]]
+    lit = [sum(1 for px in cell if px != background) for cell in (normal, insert)]
+    check(normal != insert and lit[1] > lit[0],
+          f'the insert cursor covers more of its cell than the normal one, lit pixels {lit}')
+    check(w.cell(before, option_row, option_col + 1) == w.cell(after, option_row, option_col + 1),
+          'the cell beside the cursor stays as it was')
+    key(env, 'Insert')
+    type_text(env, 'x')
+    key(env, 'F3')
+    records = wait_inbound(log_path, 2)
+    if check(records, 'PF3 sent a record'):
+        aid, cursor, fields = sent_fields(records[1])
+        check(aid == 'f3', f'AID PF3 (f3), sent {aid}')
+        check(cursor == address(option_row, option_col + 1),
+              f'the typed x moved the cursor in the option field, sent {cursor}')
+    check(title_is(env, 'UNLOCKED'), 'the logon screen after PF3')
+    # Back on the logon screen the host asks for the user id again; the next Enter shows where
+    # the cursor is, which only the logon screen's insert-cursor order can have put there.
+    key(env, 'Return')
+    records = wait_inbound(log_path, 3)
+    if check(records, 'Enter on the logon screen sent a record'):
+        aid, cursor, fields = sent_fields(records[2])
+        check((aid, cursor) == ('7d', address(password_row, password_col)),
+              f'cursor back in the password field of the logon screen, sent {aid} {cursor}')
+    Shot(env, artifacts, 'logon_again')
+
+
+def check_screen(env, artifacts, wintool, log_path, palette, items, screens):
+    test_rows, test_cursor = screens[2]
+    w = Window(env, wintool, len(test_rows), 80)
+    type_text(env, 'demo1')
+    key(env, 'Tab')
+    type_text(env, 'secret')
+    key(env, 'Return')
+    if not check(wait_inbound(log_path, 1) and title_is(env, 'UNLOCKED'), 'logged on'):
+        return
+    type_text(env, 'T')
+    # The lock symbol must be caught between Enter and the answer: the host answers at once, so
+    # the screenshot is taken while the answer is held back by a stopped host.
+    host_pid = int(open(log_path + '.pid').read())
+    os.kill(host_pid, signal.SIGSTOP)
+    try:
+        key(env, 'Return')
+        check(title_is(env, 'SYSLOCK'), 'the keyboard locks after Enter')
+        time.sleep(0.3)
+        locked = Shot(env, artifacts, 'status_locked')
+    finally:
+        os.kill(host_pid, signal.SIGCONT)
+    check(title_is(env, 'UNLOCKED'), 'the test screen unlocks the keyboard')
+    time.sleep(0.5)
+    shot = Shot(env, artifacts, 'test_screen')
+
+    def item(name):
+        fg, bg = items[name]
+        return palette[fg], palette[bg]
+
+    # The status line: the X of input inhibited is drawn in the Status Bar colours between the
+    # first columns while locked, and is gone once the host answered.
+    sfg, sbg = item('StatusBar')
+    locked_px = w.status_pixels(locked, 8, 16)
+    unlocked_px = w.status_pixels(shot, 8, 16)
+    check(sfg in locked_px and sbg in locked_px, f'lock symbol {sfg} on {sbg}, found {locked_px}')
+    check(locked_px != unlocked_px, 'the lock symbol clears after the answer')
+    check(sbg in unlocked_px, 'the status line keeps its background after the answer')
+
+    rows = test_rows
+    row_of = {name: r for r, text in enumerate(rows) for name in ('normal', 'reverse',
+                                                                   'underscore')
+              if text.lstrip().startswith(name + ' ')}
+    for name, word in (('Blue', 'Blue'), ('Red', 'Red'), ('Pink', 'Pink'), ('Green', 'Green'),
+                       ('Turquoise', 'Turq'), ('Yellow', 'Yellow'), ('NeutralWhite', 'White')):
+        fg, bg = item(name)
+        r = row_of['normal']
+        c = rows[r].find(word)
+        check(w.colours(shot, r, c) == {fg, bg}, f'{word}: {fg} on {bg}, found '
+                                                 f'{w.colours(shot, r, c)}')
+        r = row_of['reverse']
+        c = rows[r].find(word)
+        px = w.cell(shot, r, c)
+        check(set(px) == {fg, bg} and px.count(fg) > px.count(bg),
+              f'reverse {word}: {bg} on {fg}, found {set(px)}')
+        check(w.colours(shot, r, c + len(word)) == {fg}, f'reverse {word}: blank cell in {fg}')
+        r = row_of['underscore']
+        c = rows[r].find(word) + len(word)
+        lines = [y for y in range(w.ch)
+                 if all(v == fg for v in w.cell(shot, r, c)[y * w.cw:(y + 1) * w.cw])]
+        check(len(lines) >= 1, f'underscore {word}: a line under the blank after it')
+        r = row_of['normal']
+        check(w.colours(shot, r, rows[r].find(word) + len(word)) == {bg},
+              f'normal {word}: no line under the blank after it')
+
+    for text, name in (('Intensified', 'LowProtected'), ('BRIGHT', 'HighProtected'),
+                       ('123456', 'LowUnprotected'), ('TAB2', 'HighUnprotected')):
+        r = next(r for r, t in enumerate(rows) if text in t)
+        c = rows[r].find(text) + 1  # clear of the cursor, which sits on the first digit
+        fg, bg = item(name)
+        check(w.colours(shot, r, c) == {fg, bg}, f'{text} in the {name} colours {fg} on {bg}, '
+                                                 f'found {w.colours(shot, r, c)}')
+
+    # Non-display: the host writes SECRET after "Hidden:"; nothing of it shows.
+    r = next(r for r, t in enumerate(rows) if 'Hidden:' in t)
+    c = rows[r].find('Hidden:') + len('Hidden:') + 1
+    fg, bg = item('LowProtected')
+    for k in range(6):
+        check(w.colours(shot, r, c + k) == {bg}, f'non-display cell {k} shows only {bg}')
+
+    # The cursor on the cell the host's insert-cursor order chose: its bottom line inverted.
+    cr, cc = test_cursor
+    check(rows[cr][cc:cc + 6] == '123456', f'the host put the cursor on the numeric field, '
+                                           f'row {cr} {rows[cr]!r}')
+    fg, bg = item('LowUnprotected')
+    inverted = tuple(255 - v for v in bg)
+    cursor_cell = w.cell(shot, cr, cc)
+    check(inverted in cursor_cell[-w.cw:], f'cursor line on {(cr, cc)}, found '
+                                           f'{set(cursor_cell[-w.cw:])}')
+    check(inverted not in w.cell(shot, cr, cc + 1), 'the next cell has no cursor')
+    check(all(inverted not in w.cell(shot, cr + 1, k) for k in range(80)),
+          'no cursor on the row below')
+
+
+def main():
+    mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
+    for path in (exe, wintool, pelko, demohost):
+        if not os.path.exists(path):
+            print(f'{path} is missing: build the native and mingw trees first')
+            return 1
+    os.makedirs(artifacts, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix='pelko-keys-') as tmp, \
+            wine_session(artifacts) as env:
+        install = install_copy(os.path.dirname(exe), tmp)
+        exe = os.path.join(install, 'pelko32.exe')
+        session = os.path.join(install, 'standard.ses')
+        set_session_option(pelko, session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID &STATUS')
+        set_session_option(pelko, session, 'GENERAL', 'ASKBEFORECLOSING', '0')
+        shown = subprocess.run([pelko, 'session', 'show', session], check=True,
+                               capture_output=True, text=True).stdout
+        profile_txt = os.path.join(tmp, 'profile.txt')
+        with open(profile_txt, 'w') as f:
+            for line in shown.splitlines():
+                f.write(line.split(' ', 2)[-1] if line.startswith('COLORS ') else line)
+                f.write('\n')
+        palette, items, _ = read_profile(profile_txt)
+        port_file = os.path.join(tmp, 'port')
+        log_path = os.path.join(tmp, 'inbound.log')
+        host = subprocess.Popen([demohost, '--port', '0', '--port-file', port_file,
+                                 '--files', os.path.join(tmp, 'files'),
+                                 '--inbound-log', log_path],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(log_path + '.pid', 'w') as f:
+            f.write(str(host.pid))
+        program = None
+        try:
+            if not wait_until(lambda: os.path.exists(port_file) and open(port_file).read().strip(),
+                              timeout=10):
+                print('the demo host did not start')
+                return 1
+            port = open(port_file).read().strip()
+            screens = reference_screens(pelko, port) + reference_screens(
+                pelko, port, 'demo1{Tab}secret{Enter}', 'T{Enter}')
+            if len(screens) != 3:
+                print(f'pelko connect gave {len(screens)} screens')
+                return 1
+            # The reference sessions' own records are not this test's.
+            open(log_path, 'w').close()
+            program = start(env, exe, '/H', f'127.0.0.1:{port}')
+            if not title_is(env, 'UNLOCKED'):
+                print('no session window reached the logon screen')
+                return 1
+            w = Window(env, wintool, len(screens[0][0]), 80)
+            subprocess.run(['xdotool', 'mousemove', str(w.left + 40), str(w.top + 40)], env=env,
+                           check=True)
+            time.sleep(0.3)
+            if mode == 'logon':
+                check_logon(env, artifacts, wintool, log_path, palette, items, screens)
+            else:
+                check_screen(env, artifacts, wintool, log_path, palette, items, screens)
+        finally:
+            if program is not None:
+                wine_output(env, wintool, 'user-all', '103')
+                try:
+                    program.wait(timeout=30)
+                except subprocess.TimeoutExpired:
+                    program.kill()
+            host.terminate()
+            host.wait()
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
