@@ -176,6 +176,7 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SETFOCUS:
       has_focus_ = true;  // the window is shown, and may be focused, before it is initialised
+      cursor_blink_shown_ = true;
       if (initialised_) {
         if (keyboard_ != nullptr) keyboard_->activated();
         ui_.redraw_status();
@@ -325,6 +326,7 @@ void MainWindow::apply_to_session() {
   const config::SessionProfile& p = file_.profile;
   session_->apply(p, settings_);
   translator_.options.toggle_shift_caps = p.toggle_shift_caps != 0;
+  translator_.options.keytronics_keyboard = settings_.key_tronics_keyboard != 0;
   if (keyboard_ != nullptr) {
     keyboard::KeyboardInputOptions& k = keyboard_->options;
     k.auto_keyboard_unlock = p.auto_keyboard_unlock != 0;
@@ -618,7 +620,17 @@ void MainWindow::on_paint() {
     MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&cr), 2);
     ExcludeClipRect(dc, cr.left, cr.top, cr.right, cr.bottom);
   }
-  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  const display::Rgb border =
+      session_ != nullptr
+          ? display::resolve_colour_byte(
+                painter_.palette(), session_->screen.colour_item(display::kColourItemScreenBorder))
+                .background
+          : display::Rgb{};
+  painter_.select_palette(dc);
+  HBRUSH brush = CreateSolidBrush(palette_colour(border));
+  FillRect(dc, &client,
+           brush != nullptr ? brush : static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  if (brush != nullptr) DeleteObject(brush);
   EndPaint(hwnd_, &ps);
   if (initialised_ && !first_paint_done_) {
     first_paint_done_ = true;
@@ -656,6 +668,7 @@ void MainWindow::on_timer(WPARAM id) {
   if (id == kFrameTimer) {
     const auto duties = ticker_.tick(app::MacroActivity::None);
     if (duties.redraw_status) ui_.redraw_status();
+    blink_tick(ticker_.counter());
     if (duties.tick_zero) {
       session_->connection.tick_cycle();
       update_title();
@@ -665,6 +678,53 @@ void MainWindow::on_timer(WPARAM id) {
   } else if (id == kMacroTimer) {
     KillTimer(hwnd_, kMacroTimer);  // macro waits belong to the macro engine, which is not here
   }
+}
+
+void MainWindow::blink_tick(int tick) {
+  if (terminal_.handle() == nullptr || terminal_fonts_.cell().width <= 0) return;
+  const display::CellSize cell = terminal_fonts_.cell();
+  // Blinking characters are blanked on tick 0 and come back on tick 1; only their rows repaint.
+  if (screen_blinks_ && (tick == 0 || tick == 1)) {
+    const display::DisplaySnapshot snapshot = display::take_snapshot(session_->screen);
+    const display::TextPass pass = display::build_text_pass(snapshot, text_options(), cell, tick);
+    RECT client;
+    GetClientRect(terminal_.handle(), &client);
+    int last_row = -1;
+    for (const display::TextRun& run : pass.runs) {
+      if ((run.highlight & screen::highlight::kBlink) == 0 || run.row == last_row) continue;
+      last_row = run.row;
+      const RECT row{0, run.row * cell.height, client.right, (run.row + 1) * cell.height};
+      InvalidateRect(terminal_.handle(), &row, FALSE);
+    }
+    screen_blinks_ = pass.has_blinking_text;
+  }
+  // No selection exists in this window yet, so only the focus holds the blink back.
+  if (!has_focus_) return;
+  const display::CursorOptions options = cursor_options();
+  if (!display::cursor_blink_toggles(options.style(session_->screen.insert_mode).blink, tick)) {
+    return;
+  }
+  cursor_blink_shown_ = !cursor_blink_shown_;
+  const display::DisplaySnapshot snapshot = display::take_snapshot(session_->screen);
+  const display::Rect r = display::cursor_rect(snapshot, cell, options);
+  if (!r.empty()) invalidate(terminal_.handle(), {r});
+}
+
+display::CursorOptions MainWindow::cursor_options() const {
+  const config::SessionProfile& p = file_.profile;
+  display::CursorOptions options;
+  options.normal = cursor_style(p.normal_cursor, p.normal_cursor_size, p.normal_cursor_blink);
+  options.insert = cursor_style(p.insert_cursor, p.insert_cursor_size, p.insert_cursor_blink);
+  options.cursor_colour = p.cursor_colour;
+  return options;
+}
+
+display::TextOptions MainWindow::text_options() const {
+  const config::SessionProfile& p = file_.profile;
+  display::TextOptions options;
+  options.all_upper_case = p.all_upper_case != 0;
+  options.blinking_text = static_cast<display::BlinkingText>(std::min<int>(p.blinking_text, 2));
+  return options;
 }
 
 std::string MainWindow::expanded_title() {
@@ -685,18 +745,19 @@ void MainWindow::paint_terminal(HDC dc, const RECT& clip) {
     FillRect(dc, &clip, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     return;
   }
-  const config::SessionProfile& p = file_.profile;
   const display::DisplaySnapshot snapshot = display::take_snapshot(session_->screen);
   TerminalPaintInputs in;
   in.snapshot = &snapshot;
-  in.text.all_upper_case = p.all_upper_case != 0;
-  in.cursor.normal = cursor_style(p.normal_cursor, p.normal_cursor_size, p.normal_cursor_blink);
-  in.cursor.insert = cursor_style(p.insert_cursor, p.insert_cursor_size, p.insert_cursor_blink);
-  in.cursor.cursor_colour = p.cursor_colour;
+  in.text = text_options();
+  in.cursor = cursor_options();
   in.frame_tick = ticker_.counter();
   in.has_focus = has_focus_;
+  // A cursor that never blinks must not stay hidden in the phase it had before the change.
+  in.cursor_shown = cursor_blink_shown_ || in.cursor.style(session_->screen.insert_mode).blink == 0;
   painter_.select_palette(dc);
-  painter_.paint(dc, clip, terminal_fonts_, in);
+  // A paint looks no further down than its clip; the frame timer's full pass is the one that
+  // finds the blinking gone.
+  if (painter_.paint(dc, clip, terminal_fonts_, in).blinking_text) screen_blinks_ = true;
 }
 
 void MainWindow::paint_status(HDC dc, const RECT& client) {

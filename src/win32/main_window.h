@@ -76,6 +76,10 @@ class MainWindow final : public app::StartupFrame,
   void on_paint();
   void first_paint();
   void on_timer(WPARAM id);
+  // The frame timer's blink duties for this tick: blinking text and the cursor.
+  void blink_tick(int tick);
+  display::CursorOptions cursor_options() const;
+  display::TextOptions text_options() const;
   void on_close();
   void end_session();
   void layout();
@@ -206,6 +210,8 @@ class MainWindow final : public app::StartupFrame,
   bool session_loaded_ = false;
   bool session_from_command_line_ = false;
   bool has_focus_ = false;
+  bool cursor_blink_shown_ = true;  // the cursor's blink phase
+  bool screen_blinks_ = false;       // the last paint found blinking text
   bool ignore_next_click_ = false;
   bool ended_ = false;
   std::string last_played_macro_;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """pelko32.exe's keyboard and painting through its real main window, against the demo host.
 
-usage: keyboard_session.py logon|screen PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
+usage: keyboard_session.py logon|screen|blink PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
 
 logon:  xdotool types a user id, Tab, a password and Enter; the host's inbound log shows exactly
         what was sent (AID 7D with both fields), the password never shows on the screen, the menu
@@ -10,6 +10,9 @@ logon:  xdotool types a user id, Tab, a password and Enter; the host's inbound l
 screen: the test screen (menu option T) in the profile's colours: field types, extended colours,
         reverse, underscore, non-display, the cursor where the host put it, and the status line's
         lock symbol after Enter that goes once the host answers.
+blink:  on the test screen the blink row's text and the (fast blinking) cursor come and go with
+        the frame timer, and the border around the terminal has the Screen Border colour.
+        The other modes keep the cursor steady so that one screenshot shows it.
 
 The text of each screen, for finding cells, comes from the native `pelko connect` on the same
 host; pixels come from screenshots of the X display, which are kept as artifacts.
@@ -327,6 +330,62 @@ def check_screen(env, artifacts, wintool, log_path, palette, items, screens):
           'no cursor on the row below')
 
 
+def log_on_to_test_screen(env, log_path):
+    type_text(env, 'demo1')
+    key(env, 'Tab')
+    type_text(env, 'secret')
+    key(env, 'Return')
+    if not check(wait_inbound(log_path, 1) and title_is(env, 'UNLOCKED'), 'logged on'):
+        return False
+    type_text(env, 'T')
+    key(env, 'Return')
+    return check(wait_inbound(log_path, 2) and title_is(env, 'UNLOCKED'), 'the test screen')
+
+
+def check_blink(env, artifacts, wintool, log_path, palette, items, screens):
+    test_rows, test_cursor = screens[2]
+    w = Window(env, wintool, len(test_rows), 80)
+    if not log_on_to_test_screen(env, log_path):
+        return
+    time.sleep(0.5)
+    r = next((r for r, t in enumerate(test_rows) if t.lstrip().startswith('blink ')), None)
+    if not check(r is not None, f'a blink row on the test screen {test_rows}'):
+        return
+    c = test_rows[r].find('Blue')
+    fg, bg = palette[items['Blue'][0]], palette[items['Blue'][1]]
+    cr, cc = test_cursor
+    cursor_bg = palette[items['LowUnprotected'][1]]
+    inverted = tuple(255 - v for v in cursor_bg)
+    text_phases, cursor_phases, beside = set(), set(), set()
+    # The phases are short (166 ms) against a screenshot, so shots are taken until each phase
+    # has been seen or the time is up.
+    deadline = time.time() + 20
+    n = 0
+    while time.time() < deadline and (len(text_phases) < 2 or len(cursor_phases) < 2):
+        shot = Shot(env, artifacts, f'blink_{n % 2}')
+        n += 1
+        if n == 1:
+            border = palette[items['ScreenBorder'][1]]
+            px = {shot.pixel(w.left - 1, w.top + w.ch * k) for k in range(len(test_rows))}
+            check(px == {border}, f'the border left of the terminal in {border}, found {px}')
+        text_phases.add(frozenset(w.colours(shot, r, c)))
+        cursor_phases.add(inverted in w.cell(shot, cr, cc)[-w.cw:])
+        beside.add(tuple(w.cell(shot, cr, cc + 1)))
+    check(frozenset({fg, bg}) in text_phases and frozenset({bg}) in text_phases,
+          f'the blink row shows {fg} text on {bg} and then only {bg}, found '
+          f'{[set(p) for p in text_phases]} in {n} shots')
+    check(cursor_phases == {True, False}, f'the cursor comes and goes, seen {cursor_phases} '
+                                          f'in {n} shots')
+    check(len(beside) == 1, 'the cell beside the cursor does not blink')
+
+
+def set_profile_byte(session, offset, value):
+    """A profile byte the option table does not reach (the files start with a 24-byte header)."""
+    with open(session, 'r+b') as f:
+        f.seek(24 + offset)
+        f.write(bytes([value]))
+
+
 def main():
     mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
     for path in (exe, wintool, pelko, demohost):
@@ -341,6 +400,11 @@ def main():
         session = os.path.join(install, 'standard.ses')
         set_session_option(pelko, session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID &STATUS')
         set_session_option(pelko, session, 'GENERAL', 'ASKBEFORECLOSING', '0')
+        blink = '2' if mode == 'blink' else '0'
+        set_session_option(pelko, session, 'CURSOR', 'NORMALCURSORBLINK', blink)
+        set_session_option(pelko, session, 'CURSOR', 'INSERTCURSORBLINK', blink)
+        # Screen Border (colour item 24): a background unlike the black of an unpainted window.
+        set_profile_byte(session, 0x31A + 24, 4)
         shown = subprocess.run([pelko, 'session', 'show', session], check=True,
                                capture_output=True, text=True).stdout
         profile_txt = os.path.join(tmp, 'profile.txt')
@@ -381,6 +445,8 @@ def main():
             time.sleep(0.3)
             if mode == 'logon':
                 check_logon(env, artifacts, wintool, log_path, palette, items, screens)
+            elif mode == 'blink':
+                check_blink(env, artifacts, wintool, log_path, palette, items, screens)
             else:
                 check_screen(env, artifacts, wintool, log_path, palette, items, screens)
         finally:
