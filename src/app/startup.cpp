@@ -109,6 +109,7 @@ StartupResult run_startup(StartupContext c, StartupFrame& frame,
   }
   frame.notify_sessions();
   if (profile.tool_bar_hidden != 0) frame.hide_toolbar();
+  frame.add_bar_items_to_system_menu();
   frame.set_class_icon(profile.window_icon & 0x7F);
   frame.create_palette();
   if (frame.shared_file_count() > 0) {

@@ -99,6 +99,8 @@ class StartupFrame {
   virtual int take_session_index(int window_state) = 0;
   virtual void notify_sessions() = 0;
   virtual void hide_toolbar() = 0;
+  // The items that show and hide the two bars; a frame without a system menu has none to add.
+  virtual void add_bar_items_to_system_menu() {}
   virtual void set_class_icon(int icon_number) = 0;
   virtual void create_palette() = 0;
   // Other running sessions on the same session file, started in normal window state.

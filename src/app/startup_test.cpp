@@ -165,6 +165,7 @@ class FakeFrame : public StartupFrame {
   }
   void notify_sessions() override { log("notify"); }
   void hide_toolbar() override { log("hide toolbar"); }
+  void add_bar_items_to_system_menu() override { log("system menu"); }
   void set_class_icon(int) override { log("icon"); }
   void create_palette() override { log("palette"); }
   int shared_file_count() override {
@@ -230,8 +231,8 @@ TEST_F(StartupTest, StepsRunInOrderAndTheCommandLineFileIsLoaded) {
   EXPECT_EQ(result.event_macros, (EventMacroSwitches{false, false, true}));
   const std::vector<std::string> expected = {
       "key list", "interface fonts", "program fonts", "children", "apply", "country", "timer",
-      "keyboard", "terminal fonts", "menus", "copy buffers", "letter", "notify", "icon",
-      "palette", "shared", "title", "place"};
+      "keyboard", "terminal fonts", "menus", "copy buffers", "letter", "notify", "system menu",
+      "icon", "palette", "shared", "title", "place"};
   EXPECT_EQ(frame.steps, expected);
   EXPECT_EQ(frame.copy_count, file.profile.number_of_copy_buffers + 1);
   EXPECT_EQ(frame.copy_bytes, 64u * 1000u + 8u);

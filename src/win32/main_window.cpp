@@ -27,7 +27,12 @@ constexpr int kLongIdentitySecond = 12;
 constexpr int kWindowExtraBytes = 16;
 constexpr UINT_PTR kFrameTimer = app::kFrameTimerId;
 constexpr UINT_PTR kStartupTimer = app::kStartupActionsTimerId;
+constexpr UINT_PTR kLocatorTimer = 3;
 constexpr UINT_PTR kMacroTimer = 4;
+constexpr UINT kLocatorMs = 100;
+constexpr wchar_t kHelpFile[] = L"PELKO.HLP";
+// The Help button of a message box.
+constexpr int kMessageBoxHelpButton = 9;
 
 // Blocks the other subsystems fill (keyboard table, clipboard, transfer, macro and trace
 // buffers); made here, at their final sizes, so that a session's memory is claimed up front.
@@ -187,10 +192,31 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS:
       has_focus_ = false;
       if (initialised_) {
+        stop_locator();
+        // The toolbar (and the keypad, once it exists) takes its tool tip down.
+        if (tool_.handle() != nullptr) {
+          PostMessageW(tool_.handle(), WM_USER, app::kDropToolTips, 0);
+        }
         ui_.redraw_cursor();
         save_profile_if_changed();
       }
       return 0;
+    case WM_MOUSEWHEEL:
+      run_wheel(GET_WHEEL_DELTA_WPARAM(wp));
+      return 0;
+    case WM_HELP:
+      on_help(*reinterpret_cast<const HELPINFO*>(lp));
+      return TRUE;
+    case WM_COMMAND:
+      on_command(LOWORD(wp));
+      return 0;
+    case WM_SYSCOMMAND:
+      // The two bar items are ours; everything else, and then these too, is the system's.
+      if (const auto key = app::system_menu_key(static_cast<unsigned>(wp));
+          key && session_ != nullptr) {
+        session_->keys.dispatch(*key, true);
+      }
+      return DefWindowProcW(hwnd_, msg, wp, lp);
     case WM_NCLBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
     case WM_NCMBUTTONDOWN:
@@ -433,6 +459,7 @@ void MainWindow::place_window(const config::SessionProfile& p) {
   SetWindowPos(hwnd_, nullptr, p.window_left, p.window_top, width, height,
                SWP_NOZORDER | SWP_NOACTIVATE);
   if (p.window_state == 0) ShowWindow(hwnd_, SW_SHOWNORMAL);
+  window_placed_ = true;
   layout();
 }
 
@@ -528,7 +555,134 @@ void MainWindow::run_session_command(app::SessionCommand command) {
 }
 
 void MainWindow::run(std::uint8_t oper_code) {
-  if (const auto command = app::session_command_for(oper_code)) run_session_command(*command);
+  if (const auto command = app::session_command_for(oper_code)) {
+    run_session_command(*command);
+  } else if (const auto step = app::font_step_for_oper(oper_code)) {
+    step_font(*step);
+  } else if (const auto face =
+                 app::switched_font_family(config::text_of(file_.profile.font_name), oper_code)) {
+    config::set_text(file_.profile.font_name, *face);
+    layout(terminal_fonts_.cell());
+  } else if (oper_code == app::kToolBarOnOff) {
+    toggle_tool_bar();
+  } else if (oper_code == app::kMenuBarOnOff) {
+    toggle_menu_bar();
+  }
+}
+
+void MainWindow::step_font(display::FontStep step) {
+  const display::FontSizeList sizes = font_sizes();
+  const auto next = display::step_font(sizes.sizes(), terminal_fonts_.cell(), step);
+  if (!next) return;
+  if (IsIconic(hwnd_) || IsZoomed(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
+  layout(*next);
+}
+
+void MainWindow::toggle_tool_bar() {
+  config::SessionProfile& p = file_.profile;
+  p.tool_bar_hidden = p.tool_bar_hidden != 0 ? 0 : 1;
+  toolbar_height_ = p.tool_bar_hidden != 0 ? 0 : display::kToolbarHeight;
+  update_system_menu();
+  layout();
+}
+
+// The menus are built with the menu bar; until then hiding and showing only keeps the setting.
+void MainWindow::toggle_menu_bar() {
+  config::SessionProfile& p = file_.profile;
+  p.menu_bar_hidden = p.menu_bar_hidden != 0 ? 0 : 1;
+  update_system_menu();
+  layout();
+}
+
+void MainWindow::update_system_menu() {
+  GetSystemMenu(hwnd_, TRUE);  // back to the system's own items
+  HMENU menu = GetSystemMenu(hwnd_, FALSE);
+  if (menu == nullptr) return;
+  const config::SessionProfile& p = file_.profile;
+  InsertMenuW(menu, 5, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+  InsertMenuW(menu, 6, MF_BYPOSITION | MF_STRING, app::kToolBarSystemCommand,
+              p.tool_bar_hidden != 0 ? L"Show Tool Bar" : L"Hide Tool Bar");
+  InsertMenuW(menu, 7, MF_BYPOSITION | MF_STRING, app::kMenuBarSystemCommand,
+              p.menu_bar_hidden != 0 ? L"Show Menu Bar" : L"Hide Menu Bar");
+}
+
+// Until the macro language exists the window carries out the one statement form the wheel's
+// settings hold by default, Key("name"); other statements wait for the macro engine.
+void MainWindow::run_wheel(int delta) {
+  if (session_ == nullptr || !key_list_) return;
+  const auto name = app::key_statement_name(
+      app::wheel_statement(delta, settings_.wheel_up, settings_.wheel_down));
+  if (!name) return;
+  if (const auto key = key_list_->find_function(*name)) session_->keys.dispatch(*key, false);
+}
+
+void MainWindow::on_command(unsigned id) {
+  if (session_ == nullptr) return;
+  if (const auto key = app::context_menu_key(id)) session_->keys.dispatch(*key, true);
+}
+
+void MainWindow::on_help(const HELPINFO& help) {
+  if (help.iContextType == HELPINFO_WINDOW && help.iCtrlId == kMessageBoxHelpButton) {
+    open_help(help_context_);
+  }
+}
+
+void MainWindow::open_help(unsigned context) {
+  if (!program_file_exists(narrow(kHelpFile))) {
+    ui_.message_box("File \"PELKO.HLP\" was not found.\nYou may need to re-install Pelko.",
+                    "Pelko - file not found", platform::MessageIcon::Exclamation,
+                    platform::MessageButtons::Ok);
+    return;
+  }
+  help_opened_ = WinHelpW(hwnd_, kHelpFile, HELP_CONTEXT, context) != FALSE || help_opened_;
+}
+
+void MainWindow::toggle_show_attributes() {
+  config::SessionProfile& p = file_.profile;
+  p.show_attribute_positions = p.show_attribute_positions != 0 ? 0 : 1;
+  ui_.invalidate_screen();
+}
+
+void MainWindow::locate_cursor() {
+  if (session_ == nullptr || terminal_.handle() == nullptr) return;
+  stop_locator();
+  const display::CellSize cell = terminal_fonts_.cell();
+  const display::DisplaySnapshot snapshot = display::take_snapshot(session_->screen);
+  const int columns = std::max(1, snapshot.columns());
+  const int x = (snapshot.cursor % columns) * cell.width;
+  const int y = (snapshot.cursor / columns) * cell.height;
+  const auto style = file_.profile.locate_cursor != 0 ? display::LocatorStyle::Explode
+                                                       : display::LocatorStyle::Blink;
+  invert_on_terminal(locator_.start(style, {x, y, x + cell.width, y + cell.height}).invert);
+  locator_timer_ = SetTimer(hwnd_, kLocatorTimer, kLocatorMs, nullptr) != 0;
+}
+
+void MainWindow::locator_tick() {
+  const display::Locator::Step step = locator_.tick();
+  invert_on_terminal(step.invert);
+  if (step.stop_timer || !locator_.running()) {
+    KillTimer(hwnd_, kLocatorTimer);
+    locator_timer_ = false;
+  }
+}
+
+void MainWindow::stop_locator() {
+  if (locator_timer_) {
+    KillTimer(hwnd_, kLocatorTimer);
+    locator_timer_ = false;
+  }
+  if (locator_.running()) invert_on_terminal(locator_.stop().invert);
+}
+
+void MainWindow::invert_on_terminal(const std::vector<display::Rect>& rects) {
+  if (rects.empty() || terminal_.handle() == nullptr) return;
+  HDC dc = GetDC(terminal_.handle());
+  if (dc == nullptr) return;
+  for (const display::Rect& r : rects) {
+    const RECT rect{r.left, r.top, r.right, r.bottom};
+    InvertRect(dc, &rect);
+  }
+  ReleaseDC(terminal_.handle(), dc);
 }
 
 void MainWindow::activate_neighbour_session(bool lower) {
@@ -553,19 +707,25 @@ void MainWindow::activate_neighbour_session(bool lower) {
 // Chooses the cell for the window (the largest of the profile face that fits, or the window
 // follows the font) and places the children; the terminal fonts are made again when the cell
 // changes.
-void MainWindow::layout() {
-  if (session_ == nullptr) return;
-  const config::SessionProfile& p = file_.profile;
-  const std::wstring face = widen(config::text_of(p.font_name));
+display::FontSizeList MainWindow::font_sizes() {
   display::FontSizeList sizes;
   if (HDC dc = GetDC(hwnd_); dc != nullptr) {
-    enumerate_font_sizes(dc, face, sizes);
+    enumerate_font_sizes(dc, widen(config::text_of(file_.profile.font_name)), sizes);
     ReleaseDC(hwnd_, dc);
   }
+  return sizes;
+}
+
+void MainWindow::layout(std::optional<display::CellSize> keep_cell) {
+  if (session_ == nullptr) return;
+  config::SessionProfile& p = file_.profile;
+  const std::wstring face = widen(config::text_of(p.font_name));
+  const display::FontSizeList sizes = font_sizes();
   RECT outer;
   GetWindowRect(hwnd_, &outer);
   display::LayoutRequest request;
   request.state = IsIconic(hwnd_) ? -1 : (IsZoomed(hwnd_) ? 2 : 0);
+  if (keep_cell && request.state >= 0) request.state = static_cast<int>(display::WindowState::KeepCell);
   request.window = rect_of(outer);
   request.columns = session_->screen.ps.geometry.columns;
   request.rows = session_->screen.ps.geometry.rows;
@@ -574,7 +734,8 @@ void MainWindow::layout() {
   request.menu_hidden = GetMenu(hwnd_) == nullptr;
   request.size_window_to_font = p.size_window_to_font != 0;
   request.screen = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  request.current_cell = terminal_fonts_.cell();
+  request.current_cell = keep_cell ? *keep_cell : terminal_fonts_.cell();
+  request.test_ruler_fix = settings_.test_ruler_fix != 0 && p.ruler != 0;
   const std::string forced = ini_ != nullptr ? config::read_force_font_size(*ini_) : std::string{};
   request.force_font_size = forced;
   request.frame.width = 2 * GetSystemMetrics(SM_CXFRAME);
@@ -586,9 +747,19 @@ void MainWindow::layout() {
   layout_ = *l;
   const display::CellSize current = terminal_fonts_.cell();
   if (current.width != l->cell.width || current.height != l->cell.height ||
-      l->fallback_face != fallback_face_) {
+      l->fallback_face != fallback_face_ || face != font_face_) {
     fallback_face_ = l->fallback_face;
+    font_face_ = face;
     terminal_fonts_.create(l->fallback_face ? widen(display::kFallbackFace) : face, l->cell);
+  }
+  // Before the window has its place from the profile, its size is the creation's and not one to
+  // keep.
+  if (window_placed_) {
+    p.window_state = static_cast<std::uint16_t>(l->stored_state);
+    if (l->store_size) {
+      p.window_width = static_cast<std::int16_t>(l->window.width());
+      p.window_height = static_cast<std::int16_t>(l->window.height());
+    }
   }
   if (l->resized) {
     SetWindowPos(hwnd_, nullptr, l->window.left, l->window.top, l->window.width(),
@@ -675,6 +846,8 @@ void MainWindow::on_timer(WPARAM id) {
     }
   } else if (id == kStartupTimer) {
     session_->connection.first_record_timer_fired();
+  } else if (id == kLocatorTimer) {
+    locator_tick();
   } else if (id == kMacroTimer) {
     KillTimer(hwnd_, kMacroTimer);  // macro waits belong to the macro engine, which is not here
   }
@@ -716,6 +889,10 @@ display::CursorOptions MainWindow::cursor_options() const {
   options.normal = cursor_style(p.normal_cursor, p.normal_cursor_size, p.normal_cursor_blink);
   options.insert = cursor_style(p.insert_cursor, p.insert_cursor_size, p.insert_cursor_blink);
   options.cursor_colour = p.cursor_colour;
+  options.ruler = p.ruler;
+  options.test_ruler_fix = settings_.test_ruler_fix != 0;
+  options.patblt_cursor = settings_.patblt_cursor != 0;
+  options.always_show_crosshairs = settings_.always_show_crosshairs != 0;
   return options;
 }
 
@@ -724,6 +901,8 @@ display::TextOptions MainWindow::text_options() const {
   display::TextOptions options;
   options.all_upper_case = p.all_upper_case != 0;
   options.blinking_text = static_cast<display::BlinkingText>(std::min<int>(p.blinking_text, 2));
+  options.show_attribute_positions = p.show_attribute_positions != 0;
+  options.ruler_fix_shift = settings_.test_ruler_fix != 0 && p.ruler != 0;
   return options;
 }
 
@@ -793,6 +972,16 @@ void MainWindow::redraw_status_line() {
   if (session_ == nullptr || status_.handle() == nullptr) return;
   invalidate(status_.handle(), status_line_.redraw(status_inputs(), status_expander_,
                                                    terminal_fonts_.cell(), layout_.terminal.left));
+}
+
+void MainWindow::redraw_cursor() {
+  if (session_ == nullptr || terminal_.handle() == nullptr || terminal_fonts_.cell().width <= 0) {
+    return;
+  }
+  const display::DisplaySnapshot snapshot = display::take_snapshot(session_->screen);
+  invalidate(terminal_.handle(),
+             cursor_tracker_.update(display::cursor_op::kHide | display::cursor_op::kShow, snapshot,
+                                    terminal_fonts_.cell(), cursor_options()));
 }
 
 void MainWindow::invalidate_changed_rows() {
@@ -879,7 +1068,10 @@ void MainWindow::end_session() {
   allocations_.clear();
   // Leave the session list before telling the others, so that their enumeration skips us.
   SetWindowLongW(hwnd_, kLongTag, 0);
-  notify_sessions_with(reinterpret_cast<LPARAM>(hwnd_));
+  // The help viewer is shared by the sessions: the last one to go closes it.
+  if (notify_sessions_with(reinterpret_cast<LPARAM>(hwnd_)) == 0 && help_opened_) {
+    WinHelpW(hwnd_, kHelpFile, HELP_QUIT, 0);
+  }
   if (session_ != nullptr) session_->connection.release();
   PostQuitMessage(0);
 }

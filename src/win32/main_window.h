@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/frame_commands.h"
 #include "app/session.h"
 #include "app/session_list.h"
 #include "app/startup.h"
 #include "app/title_template.h"
 #include "config/session_file.h"
+#include "display/cursor.h"
 #include "display/font_layout.h"
 #include "display/status_line.h"
 #include "intl/country_tables.h"
@@ -82,7 +84,22 @@ class MainWindow final : public app::StartupFrame,
   display::TextOptions text_options() const;
   void on_close();
   void end_session();
-  void layout();
+  // Chooses the cell for the window and places the children; with `keep_cell` the cell is given
+  // (a font step) instead of chosen.
+  void layout(std::optional<display::CellSize> keep_cell = std::nullopt);
+  display::FontSizeList font_sizes();
+  void step_font(display::FontStep step);
+  void toggle_tool_bar();
+  void toggle_menu_bar();
+  void update_system_menu();
+  void run_wheel(int delta);
+  void on_command(unsigned id);
+  void on_help(const HELPINFO& help);
+  void open_help(unsigned context);
+  void toggle_trace();
+  void locator_tick();
+  void stop_locator();
+  void invert_on_terminal(const std::vector<display::Rect>& rects);
   void update_title();
   std::string expanded_title();
   std::vector<HWND> session_windows() const;
@@ -109,6 +126,7 @@ class MainWindow final : public app::StartupFrame,
   int take_session_index(int window_state) override;
   void notify_sessions() override;
   void hide_toolbar() override;
+  void add_bar_items_to_system_menu() override { update_system_menu(); }
   void set_class_icon(int icon_number) override;
   void create_palette() override;
   int shared_file_count() override;
@@ -147,8 +165,8 @@ class MainWindow final : public app::StartupFrame,
   void save_session() override;
   void save_session_as() override {}
   void activate_neighbour_session(bool lower) override;
-  void locate_cursor() override {}
-  void toggle_show_attributes() override {}
+  void locate_cursor() override;
+  void toggle_show_attributes() override;
 
   // KeyboardWindow: macros and drag-and-drop come with their own issues.
   bool macro_active() override { return false; }
@@ -163,6 +181,7 @@ class MainWindow final : public app::StartupFrame,
   // RedrawTarget
   void invalidate_changed_rows() override;
   void redraw_status_line() override;
+  void redraw_cursor() override;
 
   HINSTANCE instance_;
   HWND hwnd_ = nullptr;
@@ -191,6 +210,13 @@ class MainWindow final : public app::StartupFrame,
   display::StatusLine status_line_;
   display::Layout layout_;
   bool fallback_face_ = false;
+  std::wstring font_face_;  // the face the terminal fonts were made with
+  bool window_placed_ = false;  // from now on the layout's size goes into the profile
+  display::CursorTracker cursor_tracker_;
+  display::Locator locator_;
+  bool locator_timer_ = false;
+  unsigned help_context_ = 0;  // set by whoever shows a box with a Help button
+  bool help_opened_ = false;
   display::LiteralTemplateExpander status_expander_;
   app::EventMacroSwitches event_macros_;
   app::FrameTicker ticker_;

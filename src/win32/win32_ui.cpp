@@ -46,7 +46,13 @@ void Win32Ui::invalidate_changed() {
     invalidate_screen();
   }
 }
-void Win32Ui::redraw_cursor() { invalidate_screen(); }
+void Win32Ui::redraw_cursor() {
+  if (target_ != nullptr) {
+    target_->redraw_cursor();
+  } else {
+    invalidate_screen();
+  }
+}
 void Win32Ui::redraw_status() {
   if (target_ != nullptr) {
     target_->redraw_status_line();

@@ -16,6 +16,8 @@ class RedrawTarget {
   virtual ~RedrawTarget() = default;
   virtual void invalidate_changed_rows() = 0;
   virtual void redraw_status_line() = 0;
+  // The cursor moved or changed shape: its old and new places repaint, nothing more.
+  virtual void redraw_cursor() = 0;
 };
 
 class Win32Ui final : public platform::Ui {
