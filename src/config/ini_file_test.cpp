@@ -5,50 +5,20 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config/testing/ini_lookup_cases.h"
+
 namespace pelko::config {
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(IniFile, LookupFollowsThePrivateProfileRules) {
-  const std::string text =
-      "Orphan=before any section\n"
-      "; a comment=with an equals sign\n"
-      "[Pelko]\r\n"
-      "  CopyBufferSize =  32  \r\n"
-      "WheelUp=Key(\"PF7\") ; not a comment\n"
-      "Quoted=\"  padded  \"\n"
-      "Single='x'\n"
-      "Half=\"open\n"
-      "Empty=\n"
-      "Cr=v\r\r\n"
-      "copybuffersize=99\n"
-      "[ UserVariables ]\n"
-      "Name=a=b\n"
-      "[pelko]\n"
-      "Later=only in the second section\n";
-  const struct {
-    const char* section;
-    const char* key;
-    std::optional<std::string> value;
-  } cases[] = {
-      {"Pelko", "CopyBufferSize", "32"},
-      {"PELKO", "copybuffersize", "32"},
-      {"Pelko", "WheelUp", "Key(\"PF7\") ; not a comment"},
-      {"Pelko", "Quoted", "  padded  "},
-      {"Pelko", "Single", "x"},
-      {"Pelko", "Half", "\"open"},
-      {"Pelko", "Empty", ""},
-      {"Pelko", "Cr", "v"},
-      {"Pelko", "Orphan", std::nullopt},
-      {"Pelko", "; a comment", std::nullopt},
-      {"Pelko", "Later", std::nullopt},
-      {"uservariables", "NAME", "a=b"},
-      {"Missing", "Name", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ini_lookup(text, c.section, c.key), c.value) << c.section << "/" << c.key;
+  for (const auto& c : testing::kIniLookupCases) {
+    EXPECT_EQ(ini_lookup(testing::kIniLookupText, c.section, c.key), c.value)
+        << c.section << "/" << c.key;
   }
+  // A line ending in CR CR LF loses both CRs, as a trailing blank would be.
+  EXPECT_EQ(ini_lookup("[Pelko]\nCr=v\r\r\n", "Pelko", "Cr"), "v");
 }
 
 TEST(IniFile, WritesChangeOneLineAndKeepEveryOtherByte) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "config/ini_file.h"
+#include "config/testing/ini_lookup_cases.h"
 
 namespace pelko::win32 {
 namespace {
@@ -40,44 +41,10 @@ class PrivateProfileStoreTest : public ::testing::Test {
   PrivateProfileStore store{path};
 };
 
-// The same file and the same answers as the portable store's own test: the two must agree, or
-// settings written on one platform read differently on the other.
 TEST_F(PrivateProfileStoreTest, LookupAgreesWithThePortableStore) {
-  const std::string text =
-      "Orphan=before any section\n"
-      "; a comment=with an equals sign\n"
-      "[Pelko]\r\n"
-      "  CopyBufferSize =  32  \r\n"
-      "WheelUp=Key(\"PF7\") ; not a comment\n"
-      "Quoted=\"  padded  \"\n"
-      "Single='x'\n"
-      "Half=\"open\n"
-      "Empty=\n"
-      "copybuffersize=99\n"
-      "[ UserVariables ]\n"
-      "Name=a=b\n"
-      "[pelko]\n"
-      "Later=only in the second section\n";
+  const std::string text(config::testing::kIniLookupText);
   write_file(text);
-  const struct {
-    const char* section;
-    const char* key;
-    std::optional<std::string> value;
-  } cases[] = {
-      {"Pelko", "CopyBufferSize", "32"},
-      {"PELKO", "copybuffersize", "32"},
-      {"Pelko", "WheelUp", "Key(\"PF7\") ; not a comment"},
-      {"Pelko", "Quoted", "  padded  "},
-      {"Pelko", "Single", "x"},
-      {"Pelko", "Half", "\"open"},
-      {"Pelko", "Empty", ""},
-      {"Pelko", "Orphan", std::nullopt},
-      {"Pelko", "; a comment", std::nullopt},
-      {"Pelko", "Later", std::nullopt},
-      {"uservariables", "NAME", "a=b"},
-      {"Missing", "Name", std::nullopt},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : config::testing::kIniLookupCases) {
     const std::string expected = c.value.value_or("<default>");
     EXPECT_EQ(store.get_string(c.section, c.key, "<default>"), expected)
         << c.section << "/" << c.key;
