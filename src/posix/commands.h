@@ -22,10 +22,13 @@ inline constexpr int kExitRejected = 4;
 int replay_command(const std::vector<std::string>& argv);
 int connect_command(const std::vector<std::string>& argv);
 int session_command(const std::vector<std::string>& argv);
+int start_command(const std::vector<std::string>& argv);
 
 // Shared by the commands that end by showing a screen.
 void print_screen_report(const screen::Screen& screen, const std::vector<ShownMessage>& messages,
                          std::ostream& out);
+// "message CAPTION: TEXT" lines, the line breaks of the text written as \n.
+void print_messages(const std::vector<ShownMessage>& messages, std::ostream& out);
 // --model and --user-size.
 bool apply_model_options(const Arguments& args, screen::Screen& screen, std::string& error);
 // --session FILE: the screen's geometry and colours and the write options from a session file.

@@ -22,6 +22,9 @@ constexpr CommandEntry kCommands[] = {
     {"connect", pelko::posix::connect_command,
      "connect HOST[:PORT] [--session FILE] [--model N] [--tn3270e [--lu NAME]] [--trace FILE] [--timeout S]"
      " [--send KEYS ...] [--stdin] [--print-each]"},
+    {"start", pelko::posix::start_command,
+     "start [--dir DIR] [--trace] [--timeout S] [--send KEYS ...] [--stdin] [--print-each]"
+     " [PELKO32 COMMAND LINE]   start a session as pelko32.exe does"},
 };
 
 int usage(std::ostream& out) {

@@ -56,6 +56,10 @@ void print_screen_report(const screen::Screen& screen, const std::vector<ShownMe
   const auto rc = screen.ps.cursor_row_column();
   out << "cursor " << rc.row + 1 << ' ' << rc.column + 1 << '\n';
   out << "status " << screen::status_name(screen.status()) << '\n';
+  print_messages(messages, out);
+}
+
+void print_messages(const std::vector<ShownMessage>& messages, std::ostream& out) {
   for (const auto& m : messages) out << "message " << m.caption << ": " << one_line(m.text) << '\n';
 }
 

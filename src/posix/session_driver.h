@@ -1,0 +1,35 @@
+// What the commands that run a live session do once the host has sent its first screen: type
+// the --send scripts through the keyboard path, answer --stdin lines with "ok" or "error TEXT",
+// print the screen (after every script with --print-each) and give the exit status.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/session.h"
+#include "keyboard/key_word.h"
+#include "posix/command_line.h"
+#include "posix/headless_ui.h"
+#include "posix/posix_socket.h"
+
+namespace pelko::posix {
+
+struct DriveOptions {
+  std::vector<std::vector<keyboard::KeyWord>> scripts;
+  bool from_stdin = false;
+  bool print_each = false;
+  double timeout_seconds = 10;
+};
+
+// --send, --stdin, --print-each and --timeout of `args`; false with a message for a bad one.
+// Every script is checked here, before anything connects, so that a typing error sends nothing.
+bool parse_drive_options(const Arguments& args, DriveOptions& out, std::string& error);
+
+// Waits for the first screen (bounded by the timeout), then drives the session; the messages
+// from `messages_shown` on are printed with the first screen. `command` prefixes the errors.
+int drive_session(app::Session& session, PosixSocket& socket, EventLoop& loop, HeadlessUi& ui,
+                  const DriveOptions& options, std::string_view command,
+                  std::size_t messages_shown = 0);
+
+}  // namespace pelko::posix

@@ -1,0 +1,145 @@
+// `pelko start [OPTIONS] [COMMAND LINE...]`: starts a session as pelko32.exe does. The words
+// after the options are pelko32.exe's command line ("/S file", "-s file", a bare session file,
+// "/H host[:port]", "TN3270://host[:port]/", "/M macro"); the start-up loads the same files in the
+// same order, takes the lowest free session letter among the running native sessions and
+// connects from the command line's host or the session file's HOSTNAME. Then it goes on as
+// `pelko connect`: the first screen, --send, --stdin and --print-each.
+//
+// The first line printed is "session LETTER FILE". Exit status: that of `pelko connect`; 8 when
+// no session file could be loaded; 0 when all 26 letters are taken; 1 when a required file is
+// missing or invalid (its message is printed).
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "app/command_line.h"
+#include "config/session_profile.h"
+#include "posix/commands.h"
+#include "posix/headless_frame.h"
+#include "posix/session_driver.h"
+
+namespace pelko::posix {
+namespace {
+
+constexpr char kUsage[] =
+    "usage: pelko start [--dir DIR] [--trace] [--timeout SECONDS] [--send KEYS ...] [--stdin]\n"
+    "                   [--print-each] [/S FILE | FILE] [/H HOST[:PORT] | TN3270://HOST[:PORT]/]\n"
+    "                   [/M MACRO]\n"
+    "DIR is the program directory (key.lst, country.lst, standard.key, the session files); by\n"
+    "default the executable's directory when it holds key.lst, else this build's dist directory\n"
+    "when it does, else the current directory. --trace writes sessionLETTER.trc there.\n";
+
+const std::vector<OptionSpec> kOptions = {{"dir"},  {"trace", false}, {"timeout"},
+                                          {"send"}, {"stdin", false}, {"print-each", false}};
+
+// The options come first; the first word that is not one of them starts pelko32.exe's command
+// line, whose own "-" options would otherwise be taken for ours.
+std::size_t options_end(const std::vector<std::string>& argv) {
+  std::size_t i = 0;
+  while (i < argv.size()) {
+    const std::string& a = argv[i];
+    if (a == "--") return i;
+    if (a.size() < 3 || a.compare(0, 2, "--") != 0) return i;
+    const auto eq = a.find('=');
+    const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    bool takes_value = false;
+    for (const auto& s : kOptions) {
+      if (s.name == name) takes_value = s.takes_value;
+    }
+    i += takes_value && eq == std::string::npos ? 2 : 1;
+  }
+  return argv.size() < i ? argv.size() : i;
+}
+
+bool holds_key_list(const std::string& directory) {
+  return !directory.empty() && ::access((directory + "/key.lst").c_str(), R_OK) == 0;
+}
+
+std::string executable_directory() {
+  std::array<char, PATH_MAX> buffer{};
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  std::string path(buffer.data(), static_cast<std::size_t>(n));
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string{} : path.substr(0, slash);
+}
+
+std::string program_directory(const Arguments& args) {
+  if (const auto dir = args.option("dir")) return *dir;
+  if (const std::string exe = executable_directory(); holds_key_list(exe)) return exe;
+  if (holds_key_list(PELKO_DIST_DIR)) return PELKO_DIST_DIR;
+  return ".";
+}
+
+std::string absolute(const std::string& directory) {
+  std::array<char, PATH_MAX> buffer{};
+  if (::realpath(directory.c_str(), buffer.data()) == nullptr) return directory;
+  return buffer.data();
+}
+
+}  // namespace
+
+int start_command(const std::vector<std::string>& argv) {
+  const std::size_t end = options_end(argv);
+  const std::vector<std::string> ours(argv.begin(), argv.begin() + static_cast<long>(end));
+  Arguments args;
+  std::string error;
+  DriveOptions drive;
+  if (!parse_arguments(ours, kOptions, args, error) || !parse_drive_options(args, drive, error)) {
+    std::cerr << "pelko start: " << error << '\n' << kUsage;
+    return kExitUsage;
+  }
+  std::string words;
+  for (std::size_t i = end < argv.size() && argv[end] == "--" ? end + 1 : end; i < argv.size();
+       ++i) {
+    if (!words.empty()) words += ' ';
+    words += argv[i];
+  }
+
+  // As pelko32.exe does: the program directory is the current directory, so that session files
+  // named without a path are found there.
+  const std::string directory = absolute(program_directory(args));
+  if (::chdir(directory.c_str()) != 0) {
+    std::cerr << "pelko start: cannot use " << directory << ": " << std::strerror(errno) << '\n';
+    return kExitFailure;
+  }
+
+  HeadlessUi ui;
+  const app::CommandLine command_line = app::parse_command_line(words);
+  if (command_line.invalid()) {
+    ui.message_box(app::option_error_text(command_line.invalid_option), app::kOptionErrorCaption,
+                   platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+  }
+  HeadlessStartupFrame frame(ui, command_line, directory, SessionLetters::default_directory());
+  const app::StartupResult result = frame.start(error);
+  if (!error.empty()) {
+    std::cerr << "pelko start: " << error << '\n';
+    return kExitFailure;
+  }
+  if (result.kind != app::StartupResult::Kind::Running) {
+    print_messages(ui.messages, std::cout);
+    return result.kind == app::StartupResult::Kind::Quit ? result.exit_code : kExitFailure;
+  }
+
+  std::cout << "session " << frame.letter() << ' '
+            << config::text_of(frame.session_file().profile.session_file) << '\n'
+            << std::flush;
+  if (args.option("trace")) frame.session().trace.start();
+  frame.first_paint();
+  if (frame.session().screen.status() == screen::Status::Start) {
+    // The session dialog would ask for a host here.
+    print_messages(ui.messages, std::cout);
+    std::cerr << "pelko start: no host to connect to: name a session file with a HOSTNAME, "
+                 "/H HOST or TN3270://HOST/\n";
+    return kExitConnection;
+  }
+  return drive_session(frame.session(), frame.socket(), frame.loop(), ui, drive, "start");
+}
+
+}  // namespace pelko::posix

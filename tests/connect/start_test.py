@@ -1,0 +1,220 @@
+"""`pelko start` against the demo host: the command line of pelko32.exe, the choice of the session
+file, the session letters of processes running at the same time and the trace of the negotiation.
+
+usage: start_test.py PELKO DEMOHOST DIST CASE
+
+Every case runs in its own program directory (a copy of DIST), with its own letter directory
+($XDG_RUNTIME_DIR) and configuration directory, so that nothing of the user's is read or taken."""
+import fcntl
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "demohost"))
+from harness import Host  # noqa: E402
+
+LOGON = " PELKO DEMO HOST ------------------ LOGON ------------------"
+
+
+class Failure(Exception):
+    pass
+
+
+class Place:
+    def __init__(self, pelko, dist):
+        self.pelko = pelko
+        self.tmp = tempfile.mkdtemp(prefix="pelko-start-test-")
+        self.dir = os.path.join(self.tmp, "program")
+        shutil.copytree(dist, self.dir)
+        self.env = dict(os.environ)
+        for name in ("XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"):
+            path = os.path.join(self.tmp, name.lower())
+            os.mkdir(path, 0o700)
+            self.env[name] = path
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def start(self, *args):
+        return subprocess.run([self.pelko, "start", "--dir", self.dir, *args], env=self.env,
+                              capture_output=True, text=True, timeout=60)
+
+    def popen(self, *args):
+        return subprocess.Popen([self.pelko, "start", "--dir", self.dir, *args], env=self.env,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, text=True)
+
+    def session_file(self, name, host):
+        shutil.copy(self.path("standard.ses"), self.path(name))
+        subprocess.run([self.pelko, "session", "set", self.path(name), "GENERAL", "HOSTNAME", host],
+                       check=True, capture_output=True, env=self.env)
+
+    def close(self):
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def expect(run, code, first_line=None, logon=True, message=None):
+    lines = run.stdout.splitlines()
+    problems = []
+    if run.returncode != code:
+        problems.append("exit %d, wanted %d" % (run.returncode, code))
+    if first_line is not None and (not lines or lines[0] != first_line):
+        problems.append("first line %r, wanted %r" % (lines[0] if lines else None, first_line))
+    if logon and (len(lines) < 2 or lines[1].rstrip() != LOGON or "status UNLOCKED" not in lines):
+        problems.append("no logon screen")
+    if message is not None and not any(line.startswith("message ") and message in line
+                                       for line in lines):
+        problems.append("no message with %r" % message)
+    if problems:
+        raise Failure("; ".join(problems) + "\n--- stdout ---\n" + run.stdout +
+                      "--- stderr ---\n" + run.stderr)
+    return lines
+
+
+def trace_records(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    (n,) = struct.unpack_from("<H", data, 0)
+    at = 2 + n
+    records = []
+    while at < len(data):
+        kind = data[at]
+        (length,) = struct.unpack_from("<H", data, at + 9)
+        records.append((kind, data[at + 11:at + 11 + length]))
+        at += 11 + length
+    return records
+
+
+def case_host(place, host):
+    lines = expect(place.start("--trace", "/H", "127.0.0.1:%d" % host.port), 0, "session A standard.ses")
+    records = trace_records(place.path("sessionA.trc"))
+    wanted = [
+        (1, b"\xff\xfd\x18", "DO TERMINAL-TYPE received"),
+        (3, b"\xff\xfa\x18\x00IBM-3278-2-E\xff\xf0", "the terminal type sent"),
+        (3, b"\xff\xfb\x19", "WILL EOR sent"),
+        (3, b"\xff\xfb\x00", "WILL BINARY sent"),
+    ]
+    for kind, data, what in wanted:
+        if not any(k == kind and data in d for k, d in records):
+            raise Failure("trace lacks %s: %r" % (what, records[:12]))
+    if not any(k == 2 for k, _ in records):
+        raise Failure("trace has no received data record")
+    replay = subprocess.run([place.pelko, "replay", place.path("sessionA.trc")],
+                            capture_output=True, text=True, timeout=30)
+    # The replay prints the answers it would send ("sent ...") before the screen.
+    screen = [line for line in replay.stdout.splitlines() if not line.startswith("sent ")]
+    if screen[:24] != lines[1:25]:
+        raise Failure("the trace replays to another screen:\n" + replay.stdout)
+    # /H also became the session file's host, saved when the session ended.
+    show = subprocess.run([place.pelko, "session", "show", place.path("standard.ses")],
+                          capture_output=True, text=True, env=place.env)
+    if 'GENERAL HOSTNAME = "127.0.0.1:%d"' % host.port not in show.stdout:
+        raise Failure("HOSTNAME not saved:\n" + show.stdout)
+
+
+def case_url(place, host):
+    expect(place.start("TN3270://127.0.0.1:%d/" % host.port), 0, "session A standard.ses")
+
+
+def case_file(place, host):
+    place.session_file("test.ses", "127.0.0.1:%d" % host.port)
+    for words in (["test"], ["-s", "test"], ["/S", "test.ses"], ["/stest"]):
+        try:
+            expect(place.start(*words), 0, "session A test.ses")
+        except Failure as e:
+            raise Failure(" ".join(words) + ": " + str(e))
+    with open(os.path.join(place.env["XDG_CONFIG_HOME"], "pelko", "pelko.ini")) as f:
+        if "LastSession=test.ses" not in f.read():
+            raise Failure("LastSession not written")
+
+
+def case_invalid(place, host):
+    # LastSession, from the program directory's pelko.ini, is used instead of the named file.
+    place.session_file("last.ses", "127.0.0.1:%d" % host.port)
+    with open(place.path("pelko.ini"), "w") as f:
+        f.write("[Pelko]\nLastSession=last.ses\n")
+    run = place.start("/X", "test")
+    expect(run, 3, "session A last.ses", logon=False,
+           message="Command Line Option Error: Error, command line option '/X' is invalid.")
+    if "no host to connect to" not in run.stderr:
+        raise Failure("the session dialog's place is not told: " + run.stderr)
+
+
+def case_nofile(place, host):
+    os.remove(place.path("standard.ses"))
+    run = place.start("nothere")
+    expect(run, 8, logon=False, message="nothere.ses")
+    expect(run, 8, logon=False, message="standard.ses")
+
+
+def case_letters(place, host):
+    # Two sessions started at the same moment, both held open by --stdin until both have answered.
+    args = ["--trace", "--stdin", "/H", "127.0.0.1:%d" % host.port]
+    procs = [place.popen(*args), place.popen(*args)]
+    try:
+        firsts = [p.stdout.readline().strip() for p in procs]
+        if sorted(firsts) != ["session A standard.ses", "session B standard.ses"]:
+            raise Failure("letters: %r" % firsts)
+        for p in procs:
+            if p.stdout.readline().strip() != "ok":
+                raise Failure("a session did not get its screen")
+        # A third one while both run takes C; after B has ended the next start takes B again.
+        hostport = "127.0.0.1:%d" % host.port
+        expect(place.start("/H", hostport), 0, "session C standard.ses")
+        b = procs[firsts.index("session B standard.ses")]
+        b.stdin.close()
+        b.wait(30)
+        expect(place.start("/H", hostport), 0, "session B standard.ses")
+    finally:
+        for p in procs:
+            if not p.stdin.closed:
+                p.stdin.close()
+            p.wait(30)
+    for letter in "AB":
+        if not trace_records(place.path("session%s.trc" % letter)):
+            raise Failure("session%s.trc is empty" % letter)
+
+
+def case_full(place, host):
+    letters = os.path.join(place.env["XDG_RUNTIME_DIR"], "pelko-sessions")
+    os.mkdir(letters, 0o700)
+    held = []
+    try:
+        for i in range(26):
+            f = open(os.path.join(letters, "%c.lock" % (65 + i)), "w")
+            fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            held.append(f)
+        run = place.start("/H", "127.0.0.1:%d" % host.port)
+        expect(run, 0, logon=False,
+               message="Pelko Error: Maximum number of Sessions (26, A through Z)")
+        if run.stdout.startswith("session"):
+            raise Failure("a session ran without a letter")
+        held.pop(3).close()
+        expect(place.start("/H", "127.0.0.1:%d" % host.port), 0, "session D standard.ses")
+    finally:
+        for f in held:
+            f.close()
+
+
+CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
+
+
+def main():
+    pelko, demohost, dist, name = sys.argv[1:5]
+    place = Place(pelko, dist)
+    try:
+        with Host(demohost) as host:
+            CASES[name](place, host)
+    except Failure as e:
+        print("%s: %s" % (name, e))
+        return 1
+    finally:
+        place.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
