@@ -4,6 +4,7 @@
 #include <array>
 #include <cwchar>
 
+#include "app/menus.h"
 #include "config/profile_apply.h"
 #include "config/session_profile.h"
 #include "display/cursor.h"
@@ -245,8 +246,8 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_USER:
       if (wp == app::kSessionListChanged) {
-        // The Window menu comes with the menus; the slot table is rebuilt here already.
         enumerate_sessions();
+        menu_bar_.update_session_items(slots_, own_index_, reinterpret_cast<HWND>(lp));
         return 0;
       }
       if (wp == app::kCloseWithoutQuestions) {
@@ -394,8 +395,21 @@ bool MainWindow::load_keyboard_toolbar_keypad() {
 
 void MainWindow::create_terminal_fonts() { layout(); }
 
-// The menu bar is built by the menus; until then the window has none.
-void MainWindow::build_menus() {}
+void MainWindow::build_menus() {
+  menu_bar_.build(hwnd_, app::build_menu_bar(keyboard_table_),
+                  session_ != nullptr && session_->trace.on());
+}
+
+void MainWindow::show_menu_bar() {
+  build_menus();
+  enumerate_sessions();
+  menu_bar_.update_session_items(slots_, own_index_);
+}
+
+// The accelerator texts follow the keyboard table, so a changed table rebuilds a shown bar.
+void MainWindow::refresh_menu() {
+  if (menu_bar_.shown()) show_menu_bar();
+}
 
 void MainWindow::allocate_copy_buffers(int count, std::size_t bytes) {
   copy_buffers_.assign(static_cast<std::size_t>(count), std::vector<std::uint8_t>(bytes, 0));
@@ -586,24 +600,21 @@ void MainWindow::toggle_tool_bar() {
   layout();
 }
 
-// The menus are built with the menu bar; until then hiding and showing only keeps the setting.
 void MainWindow::toggle_menu_bar() {
   config::SessionProfile& p = file_.profile;
   p.menu_bar_hidden = p.menu_bar_hidden != 0 ? 0 : 1;
+  if (p.menu_bar_hidden != 0) {
+    menu_bar_.destroy(hwnd_);
+  } else {
+    show_menu_bar();
+  }
   update_system_menu();
   layout();
 }
 
 void MainWindow::update_system_menu() {
-  GetSystemMenu(hwnd_, TRUE);  // back to the system's own items
-  HMENU menu = GetSystemMenu(hwnd_, FALSE);
-  if (menu == nullptr) return;
-  const config::SessionProfile& p = file_.profile;
-  InsertMenuW(menu, 5, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-  InsertMenuW(menu, 6, MF_BYPOSITION | MF_STRING, app::kToolBarSystemCommand,
-              p.tool_bar_hidden != 0 ? L"Show Tool Bar" : L"Hide Tool Bar");
-  InsertMenuW(menu, 7, MF_BYPOSITION | MF_STRING, app::kMenuBarSystemCommand,
-              p.menu_bar_hidden != 0 ? L"Show Menu Bar" : L"Hide Menu Bar");
+  MenuBar::update_system_menu(hwnd_, file_.profile.tool_bar_hidden != 0,
+                              file_.profile.menu_bar_hidden != 0);
 }
 
 // Until the macro language exists the window carries out the one statement form the wheel's
@@ -618,7 +629,50 @@ void MainWindow::run_wheel(int delta) {
 
 void MainWindow::on_command(unsigned id) {
   if (session_ == nullptr) return;
-  if (const auto key = app::context_menu_key(id)) session_->keys.dispatch(*key, true);
+  if (id > app::kLastMenuCommand) {
+    if (const auto key = app::context_menu_key(id)) session_->keys.dispatch(*key, true);
+    return;
+  }
+  const app::MenuCommand command = app::menu_command(static_cast<std::uint16_t>(id));
+  switch (command.kind) {
+    case app::MenuCommandKind::KeyFunction:
+      if (command.options_page != 0) options_page_ = command.options_page;
+      session_->keys.dispatch(command.key, true);
+      break;
+    case app::MenuCommandKind::ActivateSession:
+      enumerate_sessions();
+      activate_session(command.session_index);
+      break;
+    case app::MenuCommandKind::Trace:
+      toggle_trace();
+      break;
+    case app::MenuCommandKind::About:
+      MenuBar::show_about(hwnd_, instance_);
+      break;
+    case app::MenuCommandKind::DumpBuffers:
+    case app::MenuCommandKind::SaveDebugScreen:
+    case app::MenuCommandKind::LoadDebugScreen:
+    case app::MenuCommandKind::MakeAsmStatements:
+      // The diagnostics come with the debug window.
+    case app::MenuCommandKind::None:
+      break;
+  }
+}
+
+void MainWindow::toggle_trace() {
+  net::Trace& trace = session_->trace;
+  const char letter = app::session_letter(own_index_);
+  if (trace.on()) {
+    trace.stop();
+    menu_bar_.set_trace_checked(false);
+    ui_.message_box(app::trace_stopped_text(letter), app::kTraceStoppedCaption,
+                    platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+    return;
+  }
+  menu_bar_.set_trace_checked(true);
+  ui_.message_box(app::trace_started_text(letter), app::kTraceStartedCaption,
+                  platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+  trace.start();
 }
 
 void MainWindow::on_help(const HELPINFO& help) {
@@ -685,20 +739,27 @@ void MainWindow::invert_on_terminal(const std::vector<display::Rect>& rects) {
   ReleaseDC(terminal_.handle(), dc);
 }
 
+void MainWindow::activate_session(int index) {
+  if (index < 0 || index >= app::kSessionLetters) return;
+  HWND h = slots_[static_cast<std::size_t>(index)];
+  if (h == nullptr) return;
+  if (IsIconic(h)) {
+    ShowWindow(h, SW_RESTORE);
+  } else {
+    BringWindowToTop(h);
+    SetForegroundWindow(h);
+  }
+}
+
 void MainWindow::activate_neighbour_session(bool lower) {
   enumerate_sessions();
   if (own_index_ < 0) return;
   for (int step = 1; step < app::kSessionLetters; ++step) {
     const int i = (own_index_ + (lower ? -step : step) + app::kSessionLetters) % app::kSessionLetters;
-    HWND h = slots_[static_cast<std::size_t>(i)];
-    if (h == nullptr) continue;
-    if (IsIconic(h)) {
-      ShowWindow(h, SW_RESTORE);
-    } else {
-      BringWindowToTop(h);
-      SetForegroundWindow(h);
+    if (slots_[static_cast<std::size_t>(i)] != nullptr) {
+      activate_session(i);
+      return;
     }
-    return;
   }
 }
 
@@ -1079,8 +1140,11 @@ void MainWindow::end_session() {
 config::WindowMetrics MainWindow::metrics() const {
   config::WindowMetrics m;
   m.current_screen = session_ != nullptr ? session_->screen.ps.geometry : screen::Geometry{};
-  m.cell_width = 8;
-  m.cell_height = 15;
+  // The cell the window was last laid out with (the fallback cell before the first layout).
+  const display::CellSize cell =
+      terminal_fonts_.cell().width > 0 ? terminal_fonts_.cell() : display::kFallbackCell;
+  m.cell_width = cell.width;
+  m.cell_height = cell.height;
   return m;
 }
 

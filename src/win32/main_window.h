@@ -30,6 +30,7 @@
 #include "keyboard/keyboard_input.h"
 #include "platform/file_chooser.h"
 #include "win32/child_windows.h"
+#include "win32/menu_bar.h"
 #include "win32/status_painter.h"
 #include "win32/terminal_fonts.h"
 #include "win32/terminal_painter.h"
@@ -92,6 +93,8 @@ class MainWindow final : public app::StartupFrame,
   void toggle_tool_bar();
   void toggle_menu_bar();
   void update_system_menu();
+  void show_menu_bar();
+  void activate_session(int index);
   void run_wheel(int delta);
   void on_command(unsigned id);
   void on_help(const HELPINFO& help);
@@ -158,7 +161,7 @@ class MainWindow final : public app::StartupFrame,
   bool options_notebook() override { return false; }
   void reconfigure() override { apply_to_session(); }
   void keyboard_editor() override {}
-  void refresh_menu() override {}
+  void refresh_menu() override;
   void save_screen_to_disk(std::uint8_t) override {}
   void print_pc_file() override {}
   std::string session_file_name() override;
@@ -220,6 +223,8 @@ class MainWindow final : public app::StartupFrame,
   display::LiteralTemplateExpander status_expander_;
   app::EventMacroSwitches event_macros_;
   app::FrameTicker ticker_;
+  MenuBar menu_bar_;
+  std::uint8_t options_page_ = 0;  // the page the options notebook opens on next
   TerminalWindow terminal_;
   StatusWindow status_;
   ToolWindow tool_;
