@@ -78,4 +78,24 @@ void Session::apply(const config::SessionProfile& profile,
   structured_fields.options.dft_mode = profile.dft_mode != 0;
 }
 
+void connect_at_first_paint(Session& session, const FirstPaintAction& action,
+                            config::SessionProfile& profile, platform::Ui& ui) {
+  net::Connection& connection = session.connection;
+  if (action.kind == FirstPaintAction::Kind::ConnectToHost) {
+    config::set_text(profile.host_name, action.host);
+    if (action.also_last_host) config::set_text(profile.last_host_name, action.host);
+    connection.options.host = action.host;
+    if (connection.start_connection(action.host)) return;
+    session.screen.set_status(screen::Status::NotConnected);
+    if (ui.message_box(connection.message(), "Pelko Connection Error", platform::MessageIcon::None,
+                       platform::MessageButtons::RetryCancel) != platform::MessageAnswer::Retry) {
+      return;
+    }
+    config::set_text(profile.session_file, "");
+  } else if (action.clear_session_file) {
+    config::set_text(profile.session_file, "");
+  }
+  connection.connect_session(net::ConnectReason::Interactive);
+}
+
 }  // namespace pelko::app

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/startup.h"
 #include "config/program_settings.h"
 #include "config/session_profile.h"
 #include "datastream/inbound_replies.h"
@@ -85,5 +86,12 @@ class Session {
  private:
   ConnectionLink link_;
 };
+
+// What the first paint of the main window starts: a host from the command line becomes HOSTNAME
+// (and, from "/H", the host last connected to) and is connected to, a failed start showing the
+// connection's message with Retry, which goes on to the session change; otherwise the session
+// change itself.
+void connect_at_first_paint(Session& session, const FirstPaintAction& action,
+                            config::SessionProfile& profile, platform::Ui& ui);
 
 }  // namespace pelko::app

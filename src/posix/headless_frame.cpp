@@ -89,26 +89,9 @@ app::StartupResult HeadlessStartupFrame::start(std::string& error) {
 }
 
 void HeadlessStartupFrame::first_paint() {
-  const app::FirstPaintAction action =
-      app::first_paint_action(command_line_, session_from_command_line_);
-  net::Connection& connection = session_->connection;
-  if (action.kind == app::FirstPaintAction::Kind::ConnectToHost) {
-    config::set_text(file_.profile.host_name, action.host);
-    if (action.also_last_host) config::set_text(file_.profile.last_host_name, action.host);
-    connection.options.host = action.host;
-    if (!connection.start_connection(action.host)) {
-      session_->screen.set_status(screen::Status::NotConnected);
-      if (ui_.message_box(connection.message(), "Pelko Connection Error",
-                          platform::MessageIcon::None, platform::MessageButtons::RetryCancel) ==
-          platform::MessageAnswer::Retry) {
-        clear_session_file_name();
-        connection.connect_session(net::ConnectReason::Interactive);
-      }
-    }
-    return;
-  }
-  if (action.clear_session_file) clear_session_file_name();
-  connection.connect_session(net::ConnectReason::Interactive);
+  app::connect_at_first_paint(*session_,
+                              app::first_paint_action(command_line_, session_from_command_line_),
+                              file_.profile, ui_);
 }
 
 void HeadlessStartupFrame::end() {
