@@ -288,6 +288,7 @@ LRESULT MainWindow::on_create() {
                                                          translator_, keyboard_table_,
                                                          keyboard_macros_, *this);
   variables_ = std::make_unique<app::SessionVariables>(session_->screen);
+  status_expander_ = std::make_unique<app::SessionTemplateExpander>(*variables_, local_now);
 
   const app::StartupResult result =
       app::run_startup({ui_, *ini_, file_, settings_, command_line_}, *this, metrics());
@@ -1013,8 +1014,8 @@ display::StatusInputs MainWindow::status_inputs() const {
 }
 
 void MainWindow::redraw_status_line() {
-  if (session_ == nullptr || status_.handle() == nullptr) return;
-  invalidate(status_.handle(), status_line_.redraw(status_inputs(), status_expander_,
+  if (session_ == nullptr || status_.handle() == nullptr || status_expander_ == nullptr) return;
+  invalidate(status_.handle(), status_line_.redraw(status_inputs(), *status_expander_,
                                                    terminal_fonts_.cell(), layout_.terminal.left));
 }
 

@@ -220,7 +220,8 @@ class MainWindow final : public app::StartupFrame,
   bool locator_timer_ = false;
   unsigned help_context_ = 0;  // set by whoever shows a box with a Help button
   bool help_opened_ = false;
-  display::LiteralTemplateExpander status_expander_;
+  // The status line's template, expanded on the title's rules.
+  std::unique_ptr<app::SessionTemplateExpander> status_expander_;
   app::EventMacroSwitches event_macros_;
   app::FrameTicker ticker_;
   MenuBar menu_bar_;
