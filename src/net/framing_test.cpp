@@ -113,6 +113,11 @@ TEST_F(ConnectionTest, TraceHeaderAndRecordLayout) {
                                "12:34:56" + std::string("\x02\x00", 2) + "hi";
   EXPECT_EQ(read_file(trace_path), expected);
   EXPECT_EQ(trace.byte_count(), 22u);
+#ifndef _WIN32
+  // Windows keeps only a read-only flag; elsewhere others must not read the file.
+  EXPECT_EQ(std::filesystem::status(trace_path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
 
   // Forced records are written while tracing is off, and their flag is not stored.
   trace.stop();

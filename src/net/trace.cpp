@@ -2,6 +2,7 @@
 
 #include <array>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -33,6 +34,11 @@ void Trace::restart() {
   byte_count_ = 0;
   on_ = true;
   if (!f) return;
+  // Everything typed goes into the file, passwords included: it is the user's alone.
+  std::error_code ignored;
+  std::filesystem::permissions(
+      path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+      std::filesystem::perm_options::replace, ignored);
   std::vector<std::uint8_t> header;
   put16(header, static_cast<std::uint32_t>(kTraceVersion.size()));
   header.insert(header.end(), kTraceVersion.begin(), kTraceVersion.end());
