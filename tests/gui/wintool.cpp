@@ -10,6 +10,13 @@
 //   wintool press TITLE ID   presses the button ID (1 OK, 2 Cancel, 4 Retry) of a dialog
 //   wintool child TITLE CLASS  prints the client area of the window's child of that class in
 //                            screen pixels as "LEFT TOP WIDTH HEIGHT"
+//   wintool zorder           prints the session windows' letters from the top of the Z order
+//                            down, each with "i" when minimised: "C A Di"
+//   wintool post TITLE MSG WPARAM LPARAM  posts the message (numbers in decimal)
+//   wintool menu TITLE       prints the menu bar, then the system menu, one line per item
+//                            (read inside the window's process by wintool_hook.dll):
+//                            "DEPTH ID KIND TEXT" with KIND p (popup), s (separator), c (checked
+//                            item) or - (item); a window without a menu bar prints "no menu bar"
 #include <windows.h>
 
 #include <algorithm>
@@ -36,6 +43,51 @@ BOOL CALLBACK collect(HWND hwnd, LPARAM lp) {
   return TRUE;
 }
 
+// The menus of another process's window, as wintool_hook.dll describes them from inside that
+// process (Wine keeps a menu's items in the process that made it). Empty when no answer came.
+std::wstring menu_text;
+
+LRESULT CALLBACK receive(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+    if (data->dwData == 1) {
+      menu_text.assign(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
+    }
+    PostQuitMessage(0);
+    return TRUE;
+  }
+  if (msg == WM_TIMER) {
+    PostQuitMessage(1);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+bool read_menus(HWND window) {
+  HMODULE hook_module = LoadLibraryW(L"wintool_hook.dll");
+  if (hook_module == nullptr) return false;
+  auto* proc = reinterpret_cast<HOOKPROC>(
+      reinterpret_cast<void*>(GetProcAddress(hook_module, "wintool_get_message")));
+  if (proc == nullptr) return false;
+  WNDCLASSW cls{};
+  cls.lpfnWndProc = receive;
+  cls.hInstance = GetModuleHandleW(nullptr);
+  cls.lpszClassName = L"WintoolReceiver";
+  RegisterClassW(&cls);
+  HWND receiver = CreateWindowW(L"WintoolReceiver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                cls.hInstance, nullptr);
+  HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, proc, hook_module,
+                                 GetWindowThreadProcessId(window, nullptr));
+  if (receiver == nullptr || hook == nullptr) return false;
+  PostMessageW(window, RegisterWindowMessageW(L"PelkoWintoolMenu"),
+               reinterpret_cast<WPARAM>(receiver), 0);
+  SetTimer(receiver, 1, 10000, nullptr);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  UnhookWindowsHookEx(hook);
+  return !menu_text.empty();
+}
+
 std::vector<SessionWindow> sessions() {
   std::vector<SessionWindow> found;
   EnumWindows(collect, reinterpret_cast<LPARAM>(&found));
@@ -59,6 +111,21 @@ int wmain(int argc, wchar_t** argv) {
                    static_cast<unsigned long>(s.index_and_state >> 16), static_cast<long>(r.left),
                    static_cast<long>(r.top), title);
     }
+    return 0;
+  }
+  if (argc == 2 && std::wcscmp(argv[1], L"zorder") == 0) {
+    const auto all = sessions();
+    const wchar_t* gap = L"";
+    for (HWND h = GetTopWindow(nullptr); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+      for (const auto& s : all) {
+        const DWORD index = s.index_and_state & 0xFFFF;
+        if (s.hwnd != h || index >= 26) continue;
+        std::wprintf(L"%ls%lc%ls", gap, static_cast<wchar_t>(L'A' + index),
+                     IsIconic(h) ? L"i" : L"");
+        gap = L" ";
+      }
+    }
+    std::wprintf(L"\n");
     return 0;
   }
   if (argc == 4 && std::wcscmp(argv[1], L"press") == 0) {
@@ -96,8 +163,16 @@ int wmain(int argc, wchar_t** argv) {
                 static_cast<long>(r.right), static_cast<long>(r.bottom));
     return 0;
   }
+  if (argc == 6 && std::wcscmp(argv[1], L"post") == 0) {
+    HWND window = FindWindowW(nullptr, argv[2]);
+    if (window == nullptr) return 1;
+    const auto msg = static_cast<UINT>(std::wcstoul(argv[3], nullptr, 10));
+    const auto wp = static_cast<WPARAM>(std::wcstoull(argv[4], nullptr, 10));
+    const auto lp = static_cast<LPARAM>(std::wcstoll(argv[5], nullptr, 10));
+    return PostMessageW(window, msg, wp, lp) ? 0 : 1;
+  }
   if (argc != 3) {
-    std::fwprintf(stderr, L"usage: wintool close|origin TITLE | close-letter L | sessions | user-all N | press TITLE ID | child TITLE CLASS\n");
+    std::fwprintf(stderr, L"usage: wintool close|origin|menu TITLE | close-letter L | sessions | zorder | user-all N | press TITLE ID | child TITLE CLASS | post TITLE MSG WPARAM LPARAM\n");
     return 2;
   }
   if (std::wcscmp(argv[1], L"user-all") == 0) {
@@ -117,6 +192,12 @@ int wmain(int argc, wchar_t** argv) {
   if (window == nullptr) return 1;
   if (std::wcscmp(argv[1], L"close") == 0) {
     return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+  }
+  if (std::wcscmp(argv[1], L"menu") == 0) {
+    // A menu that cannot be read (exit 3) must not pass for an empty one.
+    if (!read_menus(window)) return 3;
+    std::wprintf(L"%ls", menu_text.c_str());
+    return 0;
   }
   if (std::wcscmp(argv[1], L"origin") == 0) {
     POINT p{0, 0};

@@ -1,0 +1,491 @@
+#!/usr/bin/env python3
+"""The main window's commands, sent as the menus and the mouse send them.
+
+usage: window_commands.py MODE PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
+
+wheel:       logged on to the demo host, the wheel turned down over the window sends PF8 and
+             turned up sends PF7 (the host's inbound log).
+bars:        WM_SYSCOMMAND 6001 hides and shows the tool bar (the terminal moves up and down by the
+             tool bar's height, the system menu item says what the next choice does), 6002 hides
+             and shows the menu bar (gone, then back with every popup and the session item); the
+             hidden bars are in the session file after Exit, and the next start keeps them hidden.
+fonts:       "&Smaller Font" (1202) makes the cell smaller in both directions, "&Larger Font" (1203)
+             gives the first cell back; the terminal stays 24 x 80 whole cells.
+trace:       "&Trace" (3001) says "Trace Started", Reconnect and a logon go into sessionA.trc (the
+             negotiation both ways, the host's records and the logon's Enter), the item is checked;
+             3001 again says "Trace Stopped" and the file grows no more.
+window_menu: sessions A, B, C and D, then B ends: each remaining Window menu lists A, C and D in
+             letter order with its own entry checked; choosing an entry activates that session,
+             minimised or not.
+
+The menus are read from inside the session process by wintool (Wine keeps a menu's items in the
+process that made it). Screenshots go to the artifact directory.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pelko_gui import install_copy, session_field, set_session_option, start, wait_until, \
+    window_exists  # noqa: E402
+from wine_session import wait_for_window, wine_output, wine_session  # noqa: E402
+
+WM_COMMAND, WM_SYSCOMMAND, SC_MINIMIZE = 273, 274, 0xF020
+TOOL_BAR, MENU_BAR = 6001, 6002
+TOOLBAR_HEIGHT = 28
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print('FAIL:', what)
+    return condition
+
+
+class Run:
+    """One test's Wine session, installation copy and tools."""
+
+    def __init__(self, env, wintool, pelko, artifacts, install):
+        self.env, self.wintool, self.pelko, self.artifacts = env, wintool, pelko, artifacts
+        self.install = install
+        self.exe = os.path.join(install, 'pelko32.exe')
+        self.session = os.path.join(install, 'standard.ses')
+
+    def tool(self, *args):
+        return wine_output(self.env, self.wintool, *args)
+
+    def post(self, title, msg, wparam, lparam=0):
+        return subprocess.run(['wine', self.wintool, 'post', title, str(msg), str(wparam),
+                               str(lparam)], env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=60).returncode == 0
+
+    def menus(self, title):
+        """{'bar': [(depth, id, kind, text)] or None, 'system': [...]}, or None when unread."""
+        out = self.tool('menu', title).replace('\r', '')
+        result, current = {}, None
+        for line in out.split('\n'):
+            if line in ('menu bar', 'system menu'):
+                current = result.setdefault('bar' if line == 'menu bar' else 'system', [])
+            elif line == 'no menu bar':
+                result['bar'] = None
+            elif line and current is not None:
+                depth, ident, kind, text = (line.split(' ', 3) + [''])[:4]
+                current.append((int(depth), int(ident), kind, text))
+        return result if 'system' in result else None
+
+    def terminal(self, title):
+        """(left, top, width, height) of the terminal child in screen pixels."""
+        out = self.tool('child', title, 'PelkoTerm').split()
+        return tuple(int(v) for v in out) if len(out) == 4 else None
+
+    def shot(self, name):
+        subprocess.run(['import', '-window', 'root',
+                        os.path.join(self.artifacts, f'window_commands_{name}.png')],
+                       env=self.env, check=True)
+
+    def end_all(self, programs):
+        self.tool('user-all', '103')
+        for p in programs:
+            try:
+                p.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                check(False, 'a session did not end on WM_USER 103')
+
+
+def item(menu, ident):
+    return next((i for i in menu if i[1] == ident), None)
+
+
+def session_items(menu):
+    return [(i[1], i[2], i[3]) for i in menu if 2000 <= i[1] <= 2025]
+
+
+# --- against the demo host
+
+class Host:
+    def __init__(self, demohost, tmp):
+        self.port_file = os.path.join(tmp, 'port')
+        self.log = os.path.join(tmp, 'inbound.log')
+        self.proc = subprocess.Popen([demohost, '--port', '0', '--port-file', self.port_file,
+                                      '--files', os.path.join(tmp, 'files'),
+                                      '--inbound-log', self.log],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_until(lambda: os.path.exists(self.port_file) and
+                          open(self.port_file).read().strip(), timeout=10):
+            raise SystemExit('the demo host did not start')
+        self.port = open(self.port_file).read().strip()
+
+    def inbound(self):
+        """Records the terminal sent, without the query reply (88) of the connection start."""
+        if not os.path.exists(self.log):
+            return []
+        records = [line.lower().split() for line in open(self.log) if line.strip()]
+        return [''.join(r) for r in records if r[0] != '88']
+
+    def wait_inbound(self, count, timeout=20):
+        return wait_until(lambda: len(self.inbound()) >= count and self.inbound(), timeout)
+
+    def stop(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def key(env, *keys):
+    subprocess.run(['xdotool', 'key', '--delay', '60', *keys], env=env, check=True)
+
+
+def log_on(run, host, title):
+    """Types the logon; true once the host's menu has unlocked the keyboard."""
+    area = run.terminal(title)
+    if not check(area is not None, f'a terminal child of "{title}"'):
+        return False
+    subprocess.run(['xdotool', 'mousemove', str(area[0] + 40), str(area[1] + 40)], env=run.env,
+                   check=True)
+    time.sleep(0.3)
+    before = len(host.inbound())
+    subprocess.run(['xdotool', 'type', '--delay', '60', 'demo1'], env=run.env, check=True)
+    key(run.env, 'Tab')
+    subprocess.run(['xdotool', 'type', '--delay', '60', 'secret'], env=run.env, check=True)
+    key(run.env, 'Return')
+    return check(host.wait_inbound(before + 1) and host.inbound()[before][:2] == '7d' and
+                 wait_for_window(run.env, 'Pelko A UNLOCKED', 20), 'logged on')
+
+
+def check_wheel(run, host):
+    program = start(run.env, run.exe, '/H', f'127.0.0.1:{host.port}')
+    try:
+        if not check(wait_for_window(run.env, 'Pelko A UNLOCKED', 30), 'the logon screen'):
+            return
+        if not log_on(run, host, 'Pelko A UNLOCKED'):
+            return
+        for button, aid in (('5', 'f8'), ('4', 'f7')):
+            count = len(host.inbound())
+            subprocess.run(['xdotool', 'click', button], env=run.env, check=True)
+            records = host.wait_inbound(count + 1)
+            check(records and [r[:2] for r in records[count:]] == [aid],
+                  f'wheel button {button} sends one record with AID {aid}, sent '
+                  f'{[r[:2] for r in (records or [])[count:]]}')
+            check(wait_for_window(run.env, 'Pelko A UNLOCKED', 20),
+                  f'the host answered the wheel button {button}')
+        run.shot('wheel')
+    finally:
+        run.end_all([program])
+
+
+def trace_file(install):
+    return next((os.path.join(install, f) for f in os.listdir(install)
+                 if f.lower() == 'sessiona.trc'), None)
+
+
+def read_trace(path):
+    """[(type, data)] of a trace file: a 16-bit little-endian length and the version text, then
+    records of a type byte, eight characters of time, a 16-bit little-endian length and the data.
+    Raises ValueError on a file that does not end exactly after its last record."""
+    data = open(path, 'rb').read()
+    n = int.from_bytes(data[:2], 'little')
+    version = data[2:2 + n].decode('ascii')
+    if not version.startswith('1.'):
+        raise ValueError(f'version {version!r}')
+    at, records = 2 + n, []
+    while at < len(data):
+        if at + 11 > len(data):
+            raise ValueError(f'record header cut short at {at}')
+        kind, length = data[at], int.from_bytes(data[at + 9:at + 11], 'little')
+        at += 11
+        if kind == 7 and length == 0xFFFF:
+            length = int.from_bytes(data[at:at + 4], 'little')
+            at += 4
+        if at + length > len(data):
+            raise ValueError(f'record data cut short at {at}')
+        records.append((kind, data[at:at + length]))
+        at += length
+    return records
+
+
+def check_trace(run, host):
+    set_session_option(run.pelko, run.session, 'GENERAL', 'HOSTNAME', f'127.0.0.1:{host.port}')
+    title = 'Pelko A UNLOCKED'
+    # Named on the command line, the session file is the one the session connects with.
+    program = start(run.env, run.exe, '/S', 'standard.ses')
+    try:
+        if not check(wait_for_window(run.env, title, 30), 'HOSTNAME connects to the logon screen'):
+            return
+        check(trace_file(run.install) is None, 'no trace file before the trace is started')
+        run.post(title, WM_COMMAND, 3001)
+        if not check(wait_for_window(run.env, 'Trace Started', 20), 'a "Trace Started" box'):
+            return
+        time.sleep(0.4)
+        run.shot('trace_started')
+        run.tool('press', 'Trace Started', '1')
+        check(wait_until(lambda: not window_exists(run.env, 'Trace Started'), 10),
+              'OK closes "Trace Started"')
+        menus = run.menus(title)
+        check(menus and menus['bar'] and item(menus['bar'], 3001)[2] == 'c',
+              f'"&Trace" is checked while tracing: {menus and item(menus["bar"] or [], 3001)}')
+
+        run.post(title, WM_COMMAND, 1004)
+        # Reconnect gives a new logon screen: the trace has the host's records once it is there.
+        check(wait_until(lambda: trace_file(run.install) and
+                         any(k == 2 for k, _ in read_trace(trace_file(run.install))), 30),
+              'Reconnect traces a received record')
+        check(wait_for_window(run.env, title, 30), 'the reconnected session unlocks')
+        if not log_on(run, host, title):
+            return
+        records = read_trace(trace_file(run.install))
+        raw = b''.join(d for k, d in records if k == 8)
+        sent = b''.join(d for k, d in records if k == 3)
+        received = [d for k, d in records if k == 2]
+        # The demo host offers TN3270E first; a profile that does not ask for it (the default)
+        # refuses and goes on with terminal type, end of record and binary.
+        check(b'\xff\xfd\x28' in raw and b'\xff\xfc\x28' in sent,
+              'the host\'s DO TN3270E as it came from the socket, the terminal\'s WONT as sent')
+        check(b'\xff\xfd\x18' in raw and b'\xff\xfb\x18' in sent,
+              'DO TERMINAL-TYPE received, WILL TERMINAL-TYPE sent')
+        check(b'\xff\xfa\x18\x00IBM-3278-2-E\xff\xf0' in sent,
+              'the terminal type "IBM-3278-2-E" for the default model')
+        check(all(b'\xff' + bytes([verb, option]) in sent
+                  for verb in (0xfb, 0xfd) for option in (0x19, 0x00)),
+              'WILL and DO for END-OF-RECORD and BINARY sent')
+        check(any(k == 1 for k, _ in records), 'the telnet commands traced as commands')
+        check(received and received[0][:1] == b'\xf3' and b'\x01\xff\x02' in received[0],
+              f'the first host record is the Read Partition Query, traced '
+              f'{received[:1] and received[0].hex()}')
+        # The password is in the file: that is what the two trace boxes warn about.
+        check(any(d[:1] == b'\x7d' and 'demo1'.encode('cp037') in d and
+                  'secret'.encode('cp037') in d for k, d in records if k == 3),
+              'the logon\'s Enter (AID 7D, user id and password) went into the trace')
+        # The repository's replay of the trace's host records shows the screen the host sent
+        # last, as the native client shows it after the same logon.
+        replay = subprocess.run([run.pelko, 'replay', trace_file(run.install)],
+                                capture_output=True, text=True, timeout=60).stdout
+        reference = subprocess.run([run.pelko, 'connect', f'127.0.0.1:{host.port}', '--send',
+                                    'demo1{Tab}secret{Enter}'],
+                                   capture_output=True, text=True, timeout=60).stdout
+        screen = lambda text: [l for l in text.splitlines()  # noqa: E731
+                               if l.strip() and not l.startswith(('cursor ', 'status ', 'sent '))]
+        check(screen(replay) and 'MENU' in ''.join(screen(replay)) and
+              screen(replay) == screen(reference),
+              f'the traced records replay to the menu:\n{replay}\n---\n{reference}')
+        run.shot('trace_logged_on')
+
+        run.post(title, WM_COMMAND, 3001)
+        if check(wait_for_window(run.env, 'Trace Stopped', 20), 'a "Trace Stopped" box'):
+            time.sleep(0.4)
+            run.shot('trace_stopped')
+            run.tool('press', 'Trace Stopped', '1')
+        size = os.path.getsize(trace_file(run.install))
+        count = len(host.inbound())
+        key(run.env, 'F3')
+        check(host.wait_inbound(count + 1), 'PF3 after the trace stopped reached the host')
+        wait_for_window(run.env, title, 20)
+        check(os.path.getsize(trace_file(run.install)) == size,
+              'the trace file does not grow after the trace stopped')
+        menus = run.menus(title)
+        check(menus and menus['bar'] and item(menus['bar'], 3001)[2] == '-',
+              '"&Trace" is unchecked after the trace stopped')
+    finally:
+        run.end_all([program])
+
+
+# --- without a host
+
+def check_bars(run):
+    title = 'Pelko A'
+    # Named on the command line, the session file stays the session's and is saved at the end.
+    program = start(run.env, run.exe, '/S', 'standard.ses')
+    try:
+        if not check(wait_for_window(run.env, title, 30), 'the window opens'):
+            return
+        time.sleep(0.5)
+        first = run.menus(title)
+        area = run.terminal(title)
+        if not check(first and first['bar'] and area, f'menus {first} and terminal {area}'):
+            return
+        check(item(first['system'], TOOL_BAR)[3] == 'Hide Tool Bar' and
+              item(first['system'], MENU_BAR)[3] == 'Hide Menu Bar',
+              f'the system menu offers to hide both bars: {first["system"]}')
+        check([i[1] for i in first['system'][5:8]] == [0, TOOL_BAR, MENU_BAR],
+              f'a separator and the two bar items at positions 5 to 7: {first["system"]}')
+
+        for step, (command, hidden) in enumerate(((TOOL_BAR, True), (TOOL_BAR, False))):
+            run.post(title, WM_SYSCOMMAND, command)
+            want = area[1] - TOOLBAR_HEIGHT if hidden else area[1]
+            moved = wait_until(lambda: (run.terminal(title) or (0, 0))[1] == want, 10)
+            check(moved, f'tool bar {"hidden" if hidden else "shown"}: terminal top {want}, '
+                         f'have {run.terminal(title)}')
+            menus = run.menus(title)
+            text = 'Show Tool Bar' if hidden else 'Hide Tool Bar'
+            check(menus and item(menus['system'], TOOL_BAR)[3] == text,
+                  f'the system menu says "{text}": {menus and item(menus["system"], TOOL_BAR)}')
+            run.shot(f'tool_bar_{"hidden" if hidden else "shown"}')
+
+        run.post(title, WM_SYSCOMMAND, MENU_BAR)
+        hidden = wait_until(lambda: (lambda m: m and m['bar'] is None and m)(run.menus(title)), 10)
+        if check(hidden, 'WM_SYSCOMMAND 6002 takes the menu bar away'):
+            check(item(hidden['system'], MENU_BAR)[3] == 'Show Menu Bar',
+                  f'the system menu says "Show Menu Bar": {item(hidden["system"], MENU_BAR)}')
+        run.shot('menu_bar_hidden')
+        run.post(title, WM_SYSCOMMAND, MENU_BAR)
+        shown = wait_until(lambda: (lambda m: m and m['bar'] and m)(run.menus(title)), 10)
+        if check(shown, 'WM_SYSCOMMAND 6002 again brings the menu bar back'):
+            check(shown['bar'] == first['bar'],
+                  'every popup, item and the session item are back as they were:\n' +
+                  '\n'.join(f'{a} | {b}' for a, b in zip(first['bar'], shown['bar']) if a != b))
+            check(item(shown['system'], MENU_BAR)[3] == 'Hide Menu Bar',
+                  'the system menu says "Hide Menu Bar" again')
+
+        # Both hidden, then Exit from the File menu: the session file keeps them.
+        run.post(title, WM_SYSCOMMAND, TOOL_BAR)
+        run.post(title, WM_SYSCOMMAND, MENU_BAR)
+        wait_until(lambda: (lambda m: m and m['bar'] is None)(run.menus(title)), 10)
+        run.post(title, WM_COMMAND, 1011)
+        try:
+            check(program.wait(timeout=30) == 0, 'Exit ends the session with code 0')
+        except subprocess.TimeoutExpired:
+            check(False, '"E&xit" (1011) did not end the session')
+            return
+        check((session_field(run.pelko, run.session, 'ToolBarHidden'),
+               session_field(run.pelko, run.session, 'MenuBarHidden')) == ('1', '1'),
+              'the session file holds both bars hidden: ToolBarHidden '
+              f'{session_field(run.pelko, run.session, "ToolBarHidden")} MenuBarHidden '
+              f'{session_field(run.pelko, run.session, "MenuBarHidden")}')
+
+        program = start(run.env, run.exe, '/S', 'standard.ses')
+        if check(wait_for_window(run.env, title, 30), 'the window opens again'):
+            time.sleep(0.5)
+            menus = run.menus(title)
+            check(menus and menus['bar'] is None and
+                  item(menus['system'], TOOL_BAR)[3] == 'Show Tool Bar' and
+                  item(menus['system'], MENU_BAR)[3] == 'Show Menu Bar',
+                  f'the next start keeps both bars hidden: {menus}')
+            run.shot('bars_hidden_after_start')
+    finally:
+        run.end_all([program])
+
+
+def check_fonts(run):
+    title = 'Pelko A'
+    program = start(run.env, run.exe)
+    try:
+        if not check(wait_for_window(run.env, title, 30), 'the window opens'):
+            return
+        time.sleep(0.5)
+        first = run.terminal(title)
+        if not check(first and first[2] % 80 == 0 and first[3] % 24 == 0,
+                     f'a terminal of 24 x 80 whole cells: {first}'):
+            return
+        cell = (first[2] // 80, first[3] // 24)
+        run.shot('font_first')
+        run.post(title, WM_COMMAND, 1202)
+        smaller = wait_until(lambda: (lambda a: a and a[2:] != first[2:] and a)(run.terminal(title)),
+                             10)
+        if check(smaller, f'"&Smaller Font" changes the terminal from {first}'):
+            check(smaller[2] % 80 == 0 and smaller[3] % 24 == 0,
+                  f'the smaller terminal is 24 x 80 whole cells: {smaller}')
+            small = (smaller[2] // 80, smaller[3] // 24)
+            check(small[0] < cell[0] and small[1] < cell[1],
+                  f'the cell {small} is smaller than {cell} both ways')
+            run.shot('font_smaller')
+        run.post(title, WM_COMMAND, 1203)
+        larger = wait_until(lambda: (lambda a: a and a[2:] == first[2:] and a)(run.terminal(title)),
+                            10)
+        check(larger, f'"&Larger Font" gives the first cell {cell} back, terminal now '
+                      f'{run.terminal(title)}')
+        run.shot('font_larger')
+    finally:
+        run.end_all([program])
+
+
+def check_window_menu(run):
+    programs = {}
+    try:
+        for letter in 'ABCD':
+            programs[letter] = start(run.env, run.exe)
+            if not check(wait_until(lambda: window_exists(run.env, f'Pelko {letter}'), 30),
+                         f'session {letter} opens'):
+                return
+        time.sleep(0.5)
+        menus = run.menus('Pelko D')
+        check(menus and session_items(menus['bar']) ==
+              [(2000, '-', 'Session &A'), (2001, '-', 'Session &B'), (2002, '-', 'Session &C'),
+               (2003, 'c', 'Session &D')],
+              f'D lists the four sessions: {menus and session_items(menus["bar"])}')
+        run.tool('close-letter', 'B')
+        try:
+            programs.pop('B').wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            check(False, 'session B did not end')
+            return
+        for own in 'ACD':
+            expected = [(2000 + 'ABCD'.index(x), 'c' if x == own else '-', f'Session &{x}')
+                        for x in 'ACD']
+            got = wait_until(lambda: (lambda m: m and m['bar'] and
+                                      session_items(m['bar']) == expected and m)(
+                run.menus(f'Pelko {own}')), 10)
+            last = run.menus(f'Pelko {own}')
+            check(got, f'{own} lists A, C, D with its own checked: '
+                       f'{last and last["bar"] and session_items(last["bar"])}')
+            if got:
+                window = [i for i in got['bar'] if i[0] == 1]
+                place = [n for n, i in enumerate(window) if 2000 <= i[1] <= 2025]
+                check(place == list(range(place[0], place[0] + 3)) and
+                      window[place[0] - 1][2] == 's' and window[place[-1] + 1][2] == 's',
+                      f'{own}: the session items stand together between the separators')
+        run.shot('window_menu')
+
+        # D, started last, is on top: from D choose A, then from A choose D, then C while it is
+        # minimised.
+        for chooser, chosen in (('D', 'A'), ('A', 'D')):
+            run.post(f'Pelko {chooser}', WM_COMMAND, 2000 + 'ABCD'.index(chosen))
+            check(wait_until(lambda: run.tool('zorder').split()[:1] == [chosen], 10),
+                  f'"Session &{chosen}" of {chooser} brings {chosen} to the top: '
+                  f'{run.tool("zorder")}')
+        run.post('Pelko C', WM_SYSCOMMAND, SC_MINIMIZE)
+        check(wait_until(lambda: 'Ci' in run.tool('zorder').split(), 10), 'C is minimised')
+        run.post('Pelko A', WM_COMMAND, 2000 + 2)
+        check(wait_until(lambda: 'C' in run.tool('zorder').split(), 10),
+              f'"Session &C" restores the minimised C: {run.tool("zorder")}')
+        run.shot('window_menu_activated')
+    finally:
+        run.end_all(list(programs.values()))
+
+
+def main():
+    mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
+    for path in (exe, wintool, pelko, demohost):
+        if not os.path.exists(path):
+            print(f'{path} is missing: build the native and mingw trees first')
+            return 1
+    os.makedirs(artifacts, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix='pelko-commands-') as tmp, \
+            wine_session(artifacts) as env:
+        install = install_copy(os.path.dirname(exe), tmp)
+        run = Run(env, wintool, pelko, artifacts, install)
+        hosted = mode in ('wheel', 'trace')
+        set_session_option(pelko, run.session, 'GENERAL', 'WINDOWTITLE',
+                           'Pelko &WINDOWID &STATUS' if hosted else 'Pelko &WINDOWID')
+        set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
+        if hosted:
+            host = Host(demohost, tmp)
+            try:
+                (check_wheel if mode == 'wheel' else check_trace)(run, host)
+            finally:
+                host.stop()
+        elif mode == 'bars':
+            check_bars(run)
+        elif mode == 'fonts':
+            check_fonts(run)
+        elif mode == 'window_menu':
+            check_window_menu(run)
+        else:
+            print(f'unknown mode {mode}')
+            return 2
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
