@@ -13,12 +13,12 @@ function(pelko_fuzz_target name)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus_${name})
   set(seeds ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
-  add_test(NAME fuzz.${name}
+  add_test(NAME ${PELKO_TEST_PREFIX}fuzz.${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
             $<TARGET_FILE:fuzz_${name}> -max_total_time=${PELKO_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
             -print_final_stats=1 ${corpus} ${seeds})
   # A hanging input fails the run instead of holding up the suite.
   math(EXPR limit "${PELKO_FUZZ_SECONDS} + 60")
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
+  set_tests_properties(${PELKO_TEST_PREFIX}fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
   file(MAKE_DIRECTORY ${corpus} ${seeds})
 endfunction()

@@ -32,7 +32,8 @@ function(pelko_unit_test name)
     set_property(GLOBAL APPEND PROPERTY PELKO_WINE_TESTS ${name})
     return()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS unit)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${PELKO_TEST_PREFIX}"
+                       PROPERTIES LABELS unit)
 endfunction()
 
 # The list is written once every directory has declared its tests.
