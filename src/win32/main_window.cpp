@@ -982,6 +982,8 @@ void MainWindow::paint_terminal(HDC dc, const RECT& clip) {
   // A paint looks no further down than its clip; the frame timer's full pass is the one that
   // finds the blinking gone.
   if (painter_.paint(dc, clip, terminal_fonts_, in).blinking_text) screen_blinks_ = true;
+  // Where this paint put the cursor, so that the next move also repaints the cell it leaves.
+  cursor_tracker_.update(display::cursor_op::kShow, snapshot, terminal_fonts_.cell(), in.cursor);
 }
 
 void MainWindow::paint_status(HDC dc, const RECT& client) {

@@ -217,6 +217,16 @@ def check_logon(env, artifacts, wintool, log_path, palette, items, screens):
     check(w.cell(before, option_row, option_col + 1) == w.cell(after, option_row, option_col + 1),
           'the cell beside the cursor stays as it was')
     key(env, 'Insert')
+    # A cursor move repaints the cell the cursor leaves: it then looks like the empty cell
+    # beside it did.
+    key(env, 'Right', 'Right')
+    time.sleep(0.5)
+    moved = Shot(env, artifacts, 'menu_cursor_moved')
+    check(w.cell(moved, option_row, option_col) == w.cell(before, option_row, option_col + 1),
+          'no cursor stays behind on the cell it left')
+    check(w.cell(moved, option_row, option_col + 2) != w.cell(before, option_row, option_col + 2),
+          'the cursor shows on the cell it moved to')
+    key(env, 'Left', 'Left')
     type_text(env, 'x')
     key(env, 'F3')
     records = wait_inbound(log_path, 2)
