@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """pelko32.exe's keyboard and painting through its real main window, against the demo host.
 
-usage: keyboard_session.py logon|screen|blink PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
+usage: keyboard_session.py logon|screen|blink|rulers PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
 
 logon:  xdotool types a user id, Tab, a password and Enter; the host's inbound log shows exactly
         what was sent (AID 7D with both fields), the password never shows on the screen, the menu
@@ -13,6 +13,7 @@ screen: the test screen (menu option T) in the profile's colours: field types, e
 blink:  on the test screen the blink row's text and the (fast blinking) cursor come and go with
         the frame timer, and the border around the terminal has the Screen Border colour.
         The other modes keep the cursor steady so that one screenshot shows it.
+rulers: with crosshairs on, the two ruler lines through the cursor cross the test screen.
 
 The text of each screen, for finding cells, comes from the native `pelko connect` on the same
 host; pixels come from screenshots of the X display, which are kept as artifacts.
@@ -389,6 +390,34 @@ def check_blink(env, artifacts, wintool, log_path, palette, items, screens):
     check(len(beside) == 1, 'the cell beside the cursor does not blink')
 
 
+def check_rulers(env, artifacts, wintool, log_path, palette, items, screens):
+    """Crosshairs (RULER 3): one exclusive-or line down the cursor's left edge and one along the
+    bottom of its row, across blank parts of the screen that show nothing else."""
+    test_rows, test_cursor = screens[2]
+    w = Window(env, wintool, len(test_rows), 80)
+    if not log_on_to_test_screen(env, log_path):
+        return
+    time.sleep(0.5)
+    shot = Shot(env, artifacts, 'rulers')
+    cr, cc = test_cursor
+    x = w.left + cc * w.cw
+    blank_rows = [r for r, t in enumerate(test_rows) if not t.strip() and abs(r - cr) > 1]
+    crossed = [r for r in blank_rows
+               if shot.pixel(x, w.top + r * w.ch + w.ch // 2) !=
+               shot.pixel(x + 2, w.top + r * w.ch + w.ch // 2)]
+    check(blank_rows and crossed == blank_rows,
+          f'the vertical ruler crosses the blank rows {blank_rows}, seen on {crossed}')
+    y = w.top + cr * w.ch + w.ch - 1
+    row = test_rows[cr].ljust(80)
+    blank_columns = [c for c in range(80) if row[c] == ' ' and abs(c - cc) > 1]
+    hit = [c for c in blank_columns
+           if shot.pixel(w.left + c * w.cw + w.cw // 2, y) !=
+           shot.pixel(w.left + c * w.cw + w.cw // 2, y - 2)]
+    check(blank_columns and hit == blank_columns,
+          f'the horizontal ruler runs under the blank cells of row {cr}: '
+          f'{len(hit)} of {len(blank_columns)}')
+
+
 def set_profile_byte(session, offset, value):
     """A profile byte the option table does not reach (the files start with a 24-byte header)."""
     with open(session, 'r+b') as f:
@@ -413,6 +442,7 @@ def main():
         blink = '2' if mode == 'blink' else '0'
         set_session_option(pelko, session, 'CURSOR', 'NORMALCURSORBLINK', blink)
         set_session_option(pelko, session, 'CURSOR', 'INSERTCURSORBLINK', blink)
+        set_session_option(pelko, session, 'CURSOR', 'RULER', '3' if mode == 'rulers' else '0')
         # Screen Border (colour item 24): a background unlike the black of an unpainted window.
         set_profile_byte(session, 0x31A + 24, 4)
         shown = subprocess.run([pelko, 'session', 'show', session], check=True,
@@ -457,6 +487,8 @@ def main():
                 check_logon(env, artifacts, wintool, log_path, palette, items, screens)
             elif mode == 'blink':
                 check_blink(env, artifacts, wintool, log_path, palette, items, screens)
+            elif mode == 'rulers':
+                check_rulers(env, artifacts, wintool, log_path, palette, items, screens)
             else:
                 check_screen(env, artifacts, wintool, log_path, palette, items, screens)
         finally:
