@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """pelko32.exe's keyboard and painting through its real main window, against the demo host.
 
-usage: keyboard_session.py logon|screen|blink|rulers PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
+usage: keyboard_session.py logon|screen|blink|rulers|locator PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
 
 logon:  xdotool types a user id, Tab, a password and Enter; the host's inbound log shows exactly
         what was sent (AID 7D with both fields), the password never shows on the screen, the menu
@@ -14,6 +14,7 @@ blink:  on the test screen the blink row's text and the (fast blinking) cursor c
         the frame timer, and the border around the terminal has the Screen Border colour.
         The other modes keep the cursor steady so that one screenshot shows it.
 rulers: with crosshairs on, the two ruler lines through the cursor cross the test screen.
+locator: the explode locator, started from the wheel, grows around the cursor and goes again.
 
 The text of each screen, for finding cells, comes from the native `pelko connect` on the same
 host; pixels come from screenshots of the X display, which are kept as artifacts.
@@ -47,12 +48,17 @@ def ebcdic(text):
     return text.encode('cp037').hex()
 
 
+def capture(env, png):
+    subprocess.run(['import', '-window', 'root', png], env=env, check=True)
+
+
 class Shot:
     """A screenshot of the whole display, kept as NAME.png, read as RGB triples."""
 
-    def __init__(self, env, artifacts, name):
+    def __init__(self, env, artifacts, name, captured=False):
         png = os.path.join(artifacts, f'keyboard_{name}.png')
-        subprocess.run(['import', '-window', 'root', png], env=env, check=True)
+        if not captured:
+            capture(env, png)
         raw = subprocess.run(['convert', png, '-depth', '8', 'rgb:-'], check=True,
                              capture_output=True).stdout
         self.data = raw
@@ -418,6 +424,37 @@ def check_rulers(env, artifacts, wintool, log_path, palette, items, screens):
           f'{len(hit)} of {len(blank_columns)}')
 
 
+def check_locator(env, artifacts, wintool, log_path, palette, items, screens):
+    """The locator in its explode style, started by the wheel (the test's pelko.ini makes the
+    wheel's statement Key("LocateCursor")): rectangles grow around the cursor cell and are all
+    inverted back at the end."""
+    test_rows, test_cursor = screens[2]
+    w = Window(env, wintool, len(test_rows), 80)
+    if not log_on_to_test_screen(env, log_path):
+        return
+    time.sleep(0.5)
+    cr, cc = test_cursor
+    # Points left of and above the cell, which only the grown rectangles reach.
+    ring = [(w.left + cc * w.cw - 2, w.top + cr * w.ch + w.ch // 2),
+            (w.left + cc * w.cw + w.cw // 2, w.top + cr * w.ch - 2)]
+    before = Shot(env, artifacts, 'locator_before')
+    subprocess.run(['xdotool', 'click', '5'], env=env, check=True)
+    # Only captures while the locator runs (about 600 ms): reading them back takes longer.
+    deadline = time.time() + 1.0
+    n = 0
+    while time.time() < deadline:
+        capture(env, os.path.join(artifacts, f'keyboard_locator_{n}.png'))
+        n += 1
+    shots = [Shot(env, artifacts, f'locator_{i}', captured=True) for i in range(n)]
+    seen = sum(1 for shot in shots if any(shot.pixel(*p) != before.pixel(*p) for p in ring))
+    time.sleep(1.0)
+    after = Shot(env, artifacts, 'locator_after')
+    check(seen > 0, f'a grown rectangle around the cursor cell in {n} shots')
+    check(all(after.pixel(*p) == before.pixel(*p) for p in ring) and
+          w.cell(after, cr, cc) == w.cell(before, cr, cc),
+          'the locator leaves the screen as it was')
+
+
 def set_profile_byte(session, offset, value):
     """A profile byte the option table does not reach (the files start with a 24-byte header)."""
     with open(session, 'r+b') as f:
@@ -443,6 +480,10 @@ def main():
         set_session_option(pelko, session, 'CURSOR', 'NORMALCURSORBLINK', blink)
         set_session_option(pelko, session, 'CURSOR', 'INSERTCURSORBLINK', blink)
         set_session_option(pelko, session, 'CURSOR', 'RULER', '3' if mode == 'rulers' else '0')
+        if mode == 'locator':
+            set_session_option(pelko, session, 'CURSOR', 'LOCATECURSOR', '1')
+            with open(os.path.join(install, 'pelko.ini'), 'w', newline='\r\n') as f:
+                f.write('[Pelko]\nWheelDown=Key("LocateCursor")\n')
         # Screen Border (colour item 24): a background unlike the black of an unpainted window.
         set_profile_byte(session, 0x31A + 24, 4)
         shown = subprocess.run([pelko, 'session', 'show', session], check=True,
@@ -489,6 +530,8 @@ def main():
                 check_blink(env, artifacts, wintool, log_path, palette, items, screens)
             elif mode == 'rulers':
                 check_rulers(env, artifacts, wintool, log_path, palette, items, screens)
+            elif mode == 'locator':
+                check_locator(env, artifacts, wintool, log_path, palette, items, screens)
             else:
                 check_screen(env, artifacts, wintool, log_path, palette, items, screens)
         finally:
