@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """pelko32.exe's keyboard and painting through its real main window, against the demo host.
 
-usage: keyboard_session.py logon|screen|blink|rulers|locator PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
+usage: keyboard_session.py logon|screen|blink|rulers|locator|families PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
 
 logon:  xdotool types a user id, Tab, a password and Enter; the host's inbound log shows exactly
         what was sent (AID 7D with both fields), the password never shows on the screen, the menu
@@ -15,6 +15,7 @@ blink:  on the test screen the blink row's text and the (fast blinking) cursor c
         The other modes keep the cursor steady so that one screenshot shows it.
 rulers: with crosshairs on, the two ruler lines through the cursor cross the test screen.
 locator: the explode locator, started from the wheel, grows around the cursor and goes again.
+families: ThickFonts and ThinFonts, from the wheel, switch the face of the text at the same cell.
 
 The text of each screen, for finding cells, comes from the native `pelko connect` on the same
 host; pixels come from screenshots of the X display, which are kept as artifacts.
@@ -455,6 +456,33 @@ def check_locator(env, artifacts, wintool, log_path, palette, items, screens):
           'the locator leaves the screen as it was')
 
 
+def check_families(env, artifacts, wintool, log_path, palette, items, screens):
+    """ThickFonts and ThinFonts (the wheel's statements in the test's pelko.ini) change the face
+    of the text and keep the cell."""
+    test_rows, test_cursor = screens[2]
+    w = Window(env, wintool, len(test_rows), 80)
+    if not log_on_to_test_screen(env, log_path):
+        return
+    time.sleep(0.5)
+    r = next((r for r, t in enumerate(test_rows) if t.strip()), 0)
+    text = [c for c in range(80) if test_rows[r].ljust(80)[c] not in ' ']
+    thin = Shot(env, artifacts, 'families_thin')
+    subprocess.run(['xdotool', 'click', '5'], env=env, check=True)
+    time.sleep(1.0)
+    thick = Shot(env, artifacts, 'families_thick')
+    w_thick = Window(env, wintool, len(test_rows), 80)
+    subprocess.run(['xdotool', 'click', '4'], env=env, check=True)
+    time.sleep(1.0)
+    thin_again = Shot(env, artifacts, 'families_thin_again')
+    changed = [c for c in text if w.cell(thick, r, c) != w.cell(thin, r, c)]
+    check(text and len(changed) * 2 > len(text),
+          f'ThickFonts redraws the text of row {r} in another face: {len(changed)} of {len(text)} '
+          'cells changed')
+    check((w_thick.cw, w_thick.ch) == (w.cw, w.ch), 'the cell stays as it was')
+    check(all(w.cell(thin_again, r, c) == w.cell(thin, r, c) for c in text),
+          'ThinFonts brings the thin face back')
+
+
 def set_profile_byte(session, offset, value):
     """A profile byte the option table does not reach (the files start with a 24-byte header)."""
     with open(session, 'r+b') as f:
@@ -480,6 +508,9 @@ def main():
         set_session_option(pelko, session, 'CURSOR', 'NORMALCURSORBLINK', blink)
         set_session_option(pelko, session, 'CURSOR', 'INSERTCURSORBLINK', blink)
         set_session_option(pelko, session, 'CURSOR', 'RULER', '3' if mode == 'rulers' else '0')
+        if mode == 'families':
+            with open(os.path.join(install, 'pelko.ini'), 'w', newline='\r\n') as f:
+                f.write('[Pelko]\nWheelDown=Key("ThickFonts")\nWheelUp=Key("ThinFonts")\n')
         if mode == 'locator':
             set_session_option(pelko, session, 'CURSOR', 'LOCATECURSOR', '1')
             with open(os.path.join(install, 'pelko.ini'), 'w', newline='\r\n') as f:
@@ -530,6 +561,8 @@ def main():
                 check_blink(env, artifacts, wintool, log_path, palette, items, screens)
             elif mode == 'rulers':
                 check_rulers(env, artifacts, wintool, log_path, palette, items, screens)
+            elif mode == 'families':
+                check_families(env, artifacts, wintool, log_path, palette, items, screens)
             elif mode == 'locator':
                 check_locator(env, artifacts, wintool, log_path, palette, items, screens)
             else:
