@@ -1041,22 +1041,29 @@ void MainWindow::invalidate_changed_rows() {
 
 bool MainWindow::handle_key(UINT msg, WPARAM wp, LPARAM lp) {
   if (keyboard_ == nullptr) return false;
-  // System keys that reach the window unconverted belong to the menu.
-  const bool system = msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP || msg == WM_SYSCHAR;
-  if (system && use_alt_for_menu()) return false;
+  // The message loop hands the keyboard every system key it wants as a plain one; a system key
+  // that arrives as such is the menu's: with USEALTFORMENU, or the copy of an Alt key that has no
+  // function in the keyboard table.
+  if (msg == WM_SYSKEYDOWN || msg == WM_SYSKEYUP || msg == WM_SYSCHAR) {
+    if (msg == WM_SYSKEYDOWN && wp == VK_MENU) alt_held_another_key_ = false;
+    // An Alt that was held for another key was the terminal's (Alt+1 is PA1): its release must
+    // not open the menu.
+    return msg == WM_SYSKEYUP && wp == VK_MENU && alt_held_another_key_ && !use_alt_for_menu();
+  }
   const auto virtual_key = static_cast<std::uint8_t>(wp & 0xFF);
   const auto key_data = static_cast<std::uint32_t>(lp);
   switch (msg) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
+      if (wp != VK_MENU && key_down(VK_MENU)) alt_held_another_key_ = true;
       keyboard_->key_down(virtual_key, key_data, keyboard_state());
       return true;
     case WM_KEYUP:
-    case WM_SYSKEYUP:
       keyboard_->key_up(virtual_key, key_data, keyboard_state());
+      // The system takes the release of any other key as the end of a pending Alt, which then
+      // opens no menu when it comes up; it sees the releases only if they are passed on.
+      if (wp != VK_MENU) DefWindowProcW(hwnd_, msg, wp, lp);
       return true;
     case WM_CHAR:
-    case WM_SYSCHAR:
       if (const auto c = windows_1252(static_cast<wchar_t>(wp))) keyboard_->character(*c);
       return true;
     default:

@@ -245,6 +245,7 @@ class MainWindow final : public app::StartupFrame,
   bool cursor_blink_shown_ = true;  // the cursor's blink phase
   bool screen_blinks_ = false;       // the last paint found blinking text
   bool ignore_next_click_ = false;
+  bool alt_held_another_key_ = false;  // since the last Alt went down
   bool ended_ = false;
   std::string last_played_macro_;
 };

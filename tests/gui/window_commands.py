@@ -17,6 +17,9 @@ trace:       "&Trace" (3001) says "Trace Started", Reconnect and a logon go into
 window_menu: sessions A, B, C and D, then B ends: each remaining Window menu lists A, C and D in
              letter order with its own entry checked; choosing an entry activates that session,
              minimised or not.
+alt_menu:    with USEALTFORMENU off and Alt given no function by the keyboard file, Alt, F, X
+             opens the menu bar, the File menu and chooses Exit; Alt+1 (a terminal key) followed
+             by F and X does not.
 
 The menus are read from inside the session process by wintool (Wine keeps a menu's items in the
 process that made it). Screenshots go to the artifact directory.
@@ -400,6 +403,53 @@ def check_fonts(run):
         run.end_all([program])
 
 
+def check_alt_menu(run):
+    """The standard keyboard gives Alt alone no function, so with USEALTFORMENU off a tap of Alt
+    still opens the menu bar: Alt, F, X is File > Exit."""
+    title = 'Pelko A'
+    program = start(run.env, run.exe)
+    try:
+        if not check(wait_for_window(run.env, title, 30), 'the window opens'):
+            return
+        time.sleep(0.5)
+        area = run.terminal(title)
+        subprocess.run(['xdotool', 'mousemove', str(area[0] + 40), str(area[1] + 40)],
+                       env=run.env, check=True)
+        subprocess.run(['xdotool', 'search', '--name', f'^{title}$', 'windowfocus', '--sync'],
+                       env=run.env, check=True)
+        time.sleep(0.3)
+        # Alt held for another key is the terminal's (Alt+1 is PA1): its release opens no menu,
+        # whichever of the two keys comes up first.
+        for strokes in (['keydown', 'alt', 'key', '1', 'keyup', 'alt'],
+                        ['keydown', 'alt', 'keydown', '1', 'keyup', 'alt', 'keyup', '1']):
+            for i in range(0, len(strokes), 2):
+                subprocess.run(['xdotool', strokes[i], strokes[i + 1]], env=run.env, check=True)
+                time.sleep(0.1)
+            time.sleep(0.3)
+            key(run.env, 'f')
+            time.sleep(0.3)
+            key(run.env, 'x')
+            time.sleep(1.0)
+            if not check(program.poll() is None,
+                         f'{" ".join(strokes)}, then F and X, left the menu alone'):
+                return
+        key(run.env, 'alt')
+        time.sleep(0.3)
+        run.shot('alt_menu')
+        key(run.env, 'f')
+        time.sleep(0.3)
+        run.shot('alt_menu_file')
+        key(run.env, 'x')
+        try:
+            code = program.wait(timeout=15)
+            check(code == 0, f'File > Exit ends the session with code 0, not {code}')
+        except subprocess.TimeoutExpired:
+            check(False, 'Alt, F, X did not reach File > Exit')
+    finally:
+        if program.poll() is None:
+            run.end_all([program])
+
+
 def check_window_menu(run):
     programs = {}
     try:
@@ -481,6 +531,8 @@ def main():
             check_fonts(run)
         elif mode == 'window_menu':
             check_window_menu(run)
+        elif mode == 'alt_menu':
+            check_alt_menu(run)
         else:
             print(f'unknown mode {mode}')
             return 2
