@@ -1,5 +1,6 @@
 #include "app/frame_commands.h"
 
+#include <algorithm>
 #include <array>
 
 #include "keyboard/key_functions.h"
@@ -77,6 +78,17 @@ std::optional<std::string_view> switched_font_family(std::string_view face,
   if (oper_code == kThinFonts && keyboard::names_equal(face, kThickFontFace)) return kThinFontFace;
   if (oper_code == kThickFonts && keyboard::names_equal(face, kThinFontFace)) return kThickFontFace;
   return std::nullopt;
+}
+
+std::optional<std::string> new_session_command_line(std::uint8_t oper_code,
+                                                    std::string_view session_file) {
+  if (oper_code == kNewSessionAsk) return std::string();
+  if (oper_code != kNewSession) return std::nullopt;
+  const bool one_value =
+      !session_file.empty() && session_file.front() != '/' && session_file.front() != '-' &&
+      std::none_of(session_file.begin(), session_file.end(),
+                   [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+  return one_value ? std::string(session_file) : std::string();
 }
 
 }  // namespace pelko::app

@@ -50,4 +50,13 @@ inline constexpr std::string_view kThickFontFace = "Pelko Thick Fonts";
 // face, or the face already wanted, stays (nullopt).
 std::optional<std::string_view> switched_font_family(std::string_view face, std::uint8_t oper_code);
 
+// NewSession starts the program again on the own session file, NewSessionAsk without one, so that
+// the new session asks for it. The result is the new program's command line; nullopt for other
+// codes. A name that would not read back as the one session-file value (empty, holding a blank or
+// a control character, or starting like an option) starts the new session asking as well.
+inline constexpr std::uint8_t kNewSession = 0x0F;
+inline constexpr std::uint8_t kNewSessionAsk = 0x10;
+std::optional<std::string> new_session_command_line(std::uint8_t oper_code,
+                                                    std::string_view session_file);
+
 }  // namespace pelko::app

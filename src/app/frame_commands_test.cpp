@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/command_line.h"
+
 namespace pelko::app {
 namespace {
 
@@ -58,6 +60,18 @@ TEST(FrameCommands, FontFunctionsStepTheCellOrSwitchTheFamily) {
   EXPECT_EQ(switched_font_family("pelko thin fonts", kThickFonts), kThickFontFace);
   EXPECT_FALSE(switched_font_family("Pelko Thin Fonts", kThinFonts));
   EXPECT_FALSE(switched_font_family("Courier", kThinFonts));
+}
+
+TEST(FrameCommands, NewSessionPassesTheSessionFileOnlyWhenItReadsBackAsOne) {
+  EXPECT_EQ(new_session_command_line(kNewSession, "work.ses"), "work.ses");
+  EXPECT_EQ(new_session_command_line(kNewSessionAsk, "work.ses"), "");
+  for (const char* name : {"", "my work.ses", "/H evil", "-s x", "tab\tname"}) {
+    EXPECT_EQ(new_session_command_line(kNewSession, name), "") << name;
+  }
+  EXPECT_FALSE(new_session_command_line(0x11, "work.ses"));
+  // What the new program makes of it: the same file, and no option.
+  const CommandLine line = parse_command_line(*new_session_command_line(kNewSession, "a.ses"));
+  EXPECT_EQ(line.session_file(), "a.ses");
 }
 
 }  // namespace

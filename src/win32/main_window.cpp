@@ -578,6 +578,9 @@ void MainWindow::run(std::uint8_t oper_code) {
                  app::switched_font_family(config::text_of(file_.profile.font_name), oper_code)) {
     config::set_text(file_.profile.font_name, *face);
     layout(terminal_fonts_.cell());
+  } else if (const auto line = app::new_session_command_line(
+                 oper_code, config::text_of(file_.profile.session_file))) {
+    start_new_session(*line);
   } else if (oper_code == app::kToolBarOnOff) {
     toggle_tool_bar();
   } else if (oper_code == app::kMenuBarOnOff) {
@@ -591,6 +594,30 @@ void MainWindow::step_font(display::FontStep step) {
   if (!next) return;
   if (IsIconic(hwnd_) || IsZoomed(hwnd_)) ShowWindow(hwnd_, SW_RESTORE);
   layout(*next);
+}
+
+// Another process of this program: the new session takes its own letter and, on the same file,
+// its window 22 pixels further on. The file is saved first so that it starts from this state.
+void MainWindow::start_new_session(const std::string& command_line) {
+  if (session_loaded_) file_.save(config::SaveMode::Always, false, metrics());
+  std::array<wchar_t, MAX_PATH> module{};
+  GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
+  std::wstring line = L"\"" + std::wstring(module.data()) + L"\"";
+  if (!command_line.empty()) line += L" " + widen(command_line);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const std::wstring directory = widen(program_directory_);
+  if (!CreateProcessW(module.data(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      directory.c_str(), &startup, &process)) {
+    ui_.message_box("A new session could not be started (error " +
+                        std::to_string(GetLastError()) + ").",
+                    app::kErrorCaption, platform::MessageIcon::Exclamation,
+                    platform::MessageButtons::Ok);
+    return;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
 }
 
 void MainWindow::toggle_tool_bar() {

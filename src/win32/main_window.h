@@ -91,6 +91,7 @@ class MainWindow final : public app::StartupFrame,
   display::FontSizeList font_sizes();
   void step_font(display::FontStep step);
   void toggle_tool_bar();
+  void start_new_session(const std::string& command_line);
   void toggle_menu_bar();
   void update_system_menu();
   void show_menu_bar();

@@ -20,6 +20,8 @@ window_menu: sessions A, B, C and D, then B ends: each remaining Window menu lis
 alt_menu:    with USEALTFORMENU off and Alt given no function by the keyboard file, Alt, F, X
              opens the menu bar, the File menu and chooses Exit; Alt+1 (a terminal key) followed
              by F and X does not.
+new_session: "&New Session" (1001) starts session B on the same file, 22 pixels further on;
+             "New &Session Ask" (1002) starts C.
 
 The menus are read from inside the session process by wintool (Wine keeps a menu's items in the
 process that made it). Screenshots go to the artifact directory.
@@ -31,8 +33,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelko_gui import install_copy, session_field, set_session_option, start, wait_until, \
-    window_exists  # noqa: E402
+from pelko_gui import install_copy, session_field, sessions, set_session_option, start, \
+    wait_until, window_exists  # noqa: E402
 from wine_session import wait_for_window, wine_output, wine_session  # noqa: E402
 
 WM_COMMAND, WM_SYSCOMMAND, SC_MINIMIZE = 273, 274, 0xF020
@@ -450,6 +452,35 @@ def check_alt_menu(run):
             run.end_all([program])
 
 
+def check_new_session(run):
+    """File > New Session starts another process on the same session file: it takes the next
+    letter and opens 22 pixels further right and down; New Session Ask starts one more."""
+    program = start(run.env, run.exe, '/S', 'standard.ses')
+    try:
+        if not check(wait_until(lambda: [s[0] for s in sessions(run.env, run.wintool)] == ['A'],
+                                30), 'session A opens'):
+            return
+        time.sleep(0.5)
+        run.post('Pelko A', WM_COMMAND, 1001)
+        both = wait_until(lambda: (lambda s: len(s) == 2 and s)(sessions(run.env, run.wintool)),
+                          30)
+        if check(both and [s[0] for s in both] == ['A', 'B'],
+                 f'"&New Session" starts session B: {both}'):
+            a, b = both
+            check((b[2], b[3]) == (a[2] + 22, a[3] + 22),
+                  f'B opens 22 pixels right and down of A: A at {a[2:4]}, B at {b[2:4]}')
+        run.post('Pelko A', WM_COMMAND, 1002)
+        check(wait_until(lambda: [s[0] for s in sessions(run.env, run.wintool)] ==
+                         ['A', 'B', 'C'], 30), '"New &Session Ask" starts session C')
+    finally:
+        run.tool('user-all', '103')
+        try:
+            program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            program.kill()
+        check(wait_until(lambda: not sessions(run.env, run.wintool), 30), 'every session ended')
+
+
 def check_window_menu(run):
     programs = {}
     try:
@@ -533,6 +564,8 @@ def main():
             check_window_menu(run)
         elif mode == 'alt_menu':
             check_alt_menu(run)
+        elif mode == 'new_session':
+            check_new_session(run)
         else:
             print(f'unknown mode {mode}')
             return 2
