@@ -42,6 +42,10 @@ std::optional<std::string> key_statement_name(std::string_view statement);
 // TallerFont.
 std::optional<display::FontStep> font_step_for_oper(std::uint8_t oper_code);
 
+// The Help menu's functions: the help file's contents and its search.
+inline constexpr std::uint8_t kHelpContents = 0x29;
+inline constexpr std::uint8_t kHelpSearch = 0x2A;
+
 inline constexpr std::uint8_t kThinFonts = 0x0A;
 inline constexpr std::uint8_t kThickFonts = 0x0B;
 inline constexpr std::string_view kThinFontFace = "Pelko Thin Fonts";

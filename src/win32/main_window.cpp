@@ -581,6 +581,11 @@ void MainWindow::run(std::uint8_t oper_code) {
   } else if (const auto line = app::new_session_command_line(
                  oper_code, config::text_of(file_.profile.session_file))) {
     start_new_session(*line);
+  } else if (oper_code == app::kHelpContents) {
+    open_help(HELP_FINDER, 0);
+  } else if (oper_code == app::kHelpSearch) {
+    static const wchar_t kNoKeyword[] = L"";
+    open_help(HELP_PARTIALKEY, reinterpret_cast<ULONG_PTR>(kNoKeyword));
   } else if (oper_code == app::kToolBarOnOff) {
     toggle_tool_bar();
   } else if (oper_code == app::kMenuBarOnOff) {
@@ -705,18 +710,18 @@ void MainWindow::toggle_trace() {
 
 void MainWindow::on_help(const HELPINFO& help) {
   if (help.iContextType == HELPINFO_WINDOW && help.iCtrlId == kMessageBoxHelpButton) {
-    open_help(help_context_);
+    open_help(HELP_CONTEXT, help_context_);
   }
 }
 
-void MainWindow::open_help(unsigned context) {
+void MainWindow::open_help(UINT command, ULONG_PTR data) {
   if (!program_file_exists(narrow(kHelpFile))) {
     ui_.message_box("File \"PELKO.HLP\" was not found.\nYou may need to re-install Pelko.",
                     "Pelko - file not found", platform::MessageIcon::Exclamation,
                     platform::MessageButtons::Ok);
     return;
   }
-  help_opened_ = WinHelpW(hwnd_, kHelpFile, HELP_CONTEXT, context) != FALSE || help_opened_;
+  help_opened_ = WinHelpW(hwnd_, kHelpFile, command, data) != FALSE || help_opened_;
 }
 
 void MainWindow::toggle_show_attributes() {

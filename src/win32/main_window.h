@@ -99,7 +99,8 @@ class MainWindow final : public app::StartupFrame,
   void run_wheel(int delta);
   void on_command(unsigned id);
   void on_help(const HELPINFO& help);
-  void open_help(unsigned context);
+  // WinHelp's command and data: a context, the contents or the search.
+  void open_help(UINT command, ULONG_PTR data);
   void toggle_trace();
   void locator_tick();
   void stop_locator();

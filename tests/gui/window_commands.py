@@ -22,6 +22,7 @@ alt_menu:    with USEALTFORMENU off and Alt given no function by the keyboard fi
              by F and X does not.
 new_session: "&New Session" (1001) starts session B on the same file, 22 pixels further on;
              "New &Session Ask" (1002) starts C.
+help:        "&Contents" and "&Search for help on..." without a help file say that it is missing.
 
 The menus are read from inside the session process by wintool (Wine keeps a menu's items in the
 process that made it). Screenshots go to the artifact directory.
@@ -481,6 +482,25 @@ def check_new_session(run):
         check(wait_until(lambda: not sessions(run.env, run.wintool), 30), 'every session ended')
 
 
+def check_help(run):
+    """The Help menu with no help file installed says so, for the contents and the search."""
+    title = 'Pelko A'
+    program = start(run.env, run.exe)
+    try:
+        if not check(wait_for_window(run.env, title, 30), 'the window opens'):
+            return
+        for ident in (1701, 1702):
+            run.post(title, WM_COMMAND, ident)
+            shown = wait_for_window(run.env, 'Pelko - file not found', 15)
+            run.shot(f'help_{ident}')
+            if check(shown, f'{ident} says that PELKO.HLP is missing'):
+                run.tool('press', 'Pelko - file not found', '1')
+                check(wait_until(lambda: not window_exists(run.env, 'Pelko - file not found'),
+                                 10), 'OK closes the message')
+    finally:
+        run.end_all([program])
+
+
 def check_window_menu(run):
     programs = {}
     try:
@@ -566,6 +586,8 @@ def main():
             check_alt_menu(run)
         elif mode == 'new_session':
             check_new_session(run)
+        elif mode == 'help':
+            check_help(run)
         else:
             print(f'unknown mode {mode}')
             return 2
