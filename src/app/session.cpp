@@ -98,4 +98,20 @@ void connect_at_first_paint(Session& session, const FirstPaintAction& action,
   connection.connect_session(net::ConnectReason::Interactive);
 }
 
+bool load_profile_country_tables(const config::SessionProfile& profile, const std::string& path,
+                                 intl::CountryTables& tables, platform::Ui& ui) {
+  intl::CountrySelection selection;
+  selection.screen_code_page = std::string(config::text_of(profile.screen_code_page));
+  selection.pc_code_page = std::string(config::text_of(profile.pc_code_page));
+  const std::string keyboard(config::text_of(profile.keyboard_modifications));
+  if (!keyboard.empty()) selection.keyboard = keyboard;
+  intl::CountryTables loaded;
+  if (!intl::load_country_tables(path, intl::CountryMode::CodePages, selection, loaded, ui) ||
+      !intl::load_country_tables(path, intl::CountryMode::Keyboard, selection, loaded, ui)) {
+    return false;
+  }
+  tables = std::move(loaded);
+  return true;
+}
+
 }  // namespace pelko::app

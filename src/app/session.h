@@ -12,6 +12,7 @@
 #include "datastream/inbound_replies.h"
 #include "datastream/record_dispatcher.h"
 #include "datastream/structured_fields.h"
+#include "intl/country_tables.h"
 #include "keyboard/field_editor.h"
 #include "keyboard/key_dispatcher.h"
 #include "net/connection.h"
@@ -86,6 +87,12 @@ class Session {
  private:
   ConnectionLink link_;
 };
+
+// The code pages and the keyboard layout the profile chooses, from the country.lst at `path`: the
+// code pages first, then the layout, which gives the keys their positions. The loader tells the
+// user what is wrong; `tables` then stays as it was and the result is false.
+bool load_profile_country_tables(const config::SessionProfile& profile, const std::string& path,
+                                 intl::CountryTables& tables, platform::Ui& ui);
 
 // What the first paint of the main window starts: a host from the command line becomes HOSTNAME
 // (and, from "/H", the host last connected to) and is connected to, a failed start showing the

@@ -119,18 +119,10 @@ void HeadlessStartupFrame::apply_profile() {
 }
 
 bool HeadlessStartupFrame::load_country_tables() {
-  intl::CountrySelection selection;
-  selection.screen_code_page = std::string(config::text_of(file_.profile.screen_code_page));
-  selection.pc_code_page = std::string(config::text_of(file_.profile.pc_code_page));
-  const std::string keyboard(config::text_of(file_.profile.keyboard_modifications));
-  if (!keyboard.empty()) selection.keyboard = keyboard;
-  intl::CountryTables tables;
-  const std::string path = path_of(intl::kCountryFileName);
-  if (!intl::load_country_tables(path, intl::CountryMode::CodePages, selection, tables, ui_) ||
-      !intl::load_country_tables(path, intl::CountryMode::Keyboard, selection, tables, ui_)) {
+  if (!app::load_profile_country_tables(file_.profile, path_of(intl::kCountryFileName), country_,
+                                        ui_)) {
     return false;
   }
-  country_ = std::move(tables);
   session_->screen.code_page = country_.screen;
   keyboard_files_.set_layout(country_.layout);
   return true;

@@ -369,19 +369,10 @@ void MainWindow::apply_to_session() {
 }
 
 bool MainWindow::load_country_tables() {
-  intl::CountrySelection selection;
-  selection.screen_code_page = std::string(config::text_of(file_.profile.screen_code_page));
-  selection.pc_code_page = std::string(config::text_of(file_.profile.pc_code_page));
-  const std::string keyboard(config::text_of(file_.profile.keyboard_modifications));
-  if (!keyboard.empty()) selection.keyboard = keyboard;
-  // The code pages and then the keyboard layout, which gives the keys their positions.
-  intl::CountryTables tables;
-  const std::string path = program_directory_ + "\\country.lst";
-  if (!intl::load_country_tables(path, intl::CountryMode::CodePages, selection, tables, ui_) ||
-      !intl::load_country_tables(path, intl::CountryMode::Keyboard, selection, tables, ui_)) {
+  const std::string path = program_directory_ + "\\" + std::string(intl::kCountryFileName);
+  if (!app::load_profile_country_tables(file_.profile, path, country_, ui_)) {
     return false;
   }
-  country_ = std::move(tables);
   session_->screen.code_page = country_.screen;
   keyboard_files_->set_layout(country_.layout);
   return true;
