@@ -82,9 +82,12 @@ class Window:
         self.cw, self.ch = width // columns, height // rows
 
     def child(self, cls):
-        # Read while the keyboard is unlocked: the title follows the status.
-        out = wine_output(self.env, self.wintool, 'child', f'{TITLE} UNLOCKED', cls).split()
-        if len(out) != 4:
+        # Read while the keyboard is unlocked: the title follows the status, which a host write
+        # changes for a moment, so a miss is tried again.
+        out = wait_until(lambda: (lambda o: len(o) == 4 and o)(
+            wine_output(self.env, self.wintool, 'child', f'{TITLE} UNLOCKED', cls).split()),
+            timeout=15, interval=0.5)
+        if not out:
             raise SystemExit(f'no {cls} child of "{TITLE} UNLOCKED"')
         return tuple(int(v) for v in out)
 
