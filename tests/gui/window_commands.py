@@ -23,6 +23,8 @@ alt_menu:    with USEALTFORMENU off and Alt given no function by the keyboard fi
 new_session: "&New Session" (1001) starts session B on the same file, 22 pixels further on;
              "New &Session Ask" (1002) starts C.
 help:        "&Contents" and "&Search for help on..." without a help file say that it is missing.
+resize:      a window the user makes larger, and then maximises, gets a larger cell and a terminal
+             of whole cells.
 
 The menus are read from inside the session process by wintool (Wine keeps a menu's items in the
 process that made it). Screenshots go to the artifact directory.
@@ -38,7 +40,7 @@ from pelko_gui import install_copy, session_field, sessions, set_session_option,
     wait_until, window_exists  # noqa: E402
 from wine_session import wait_for_window, wine_output, wine_session  # noqa: E402
 
-WM_COMMAND, WM_SYSCOMMAND, SC_MINIMIZE = 273, 274, 0xF020
+WM_COMMAND, WM_SYSCOMMAND, SC_MINIMIZE, SC_MAXIMIZE = 273, 274, 0xF020, 0xF030
 TOOL_BAR, MENU_BAR = 6001, 6002
 TOOLBAR_HEIGHT = 28
 failures = []
@@ -482,6 +484,37 @@ def check_new_session(run):
         check(wait_until(lambda: not sessions(run.env, run.wintool), 30), 'every session ended')
 
 
+def check_resize(run):
+    """The window follows the font: a window made larger by the user gets the cell that fits its
+    new size best, and around it a window of whole cells again; maximised, the largest cell that
+    fits the screen is taken whatever SIZEWINDOWTOFONT says."""
+    title = 'Pelko A'
+    program = start(run.env, run.exe)
+    try:
+        if not check(wait_for_window(run.env, title, 30), 'the window opens'):
+            return
+        time.sleep(0.5)
+        first = run.terminal(title)
+        run.tool('size', title, '1200', '950')
+        larger = wait_until(lambda: (lambda a: a and a[2:] != first[2:] and a)(run.terminal(title)),
+                            10)
+        run.shot('resize_larger')
+        if check(larger, f'a larger window gives a larger terminal than {first}'):
+            check(larger[2] % 80 == 0 and larger[3] % 24 == 0 and
+                  larger[2] > first[2] and larger[3] > first[3],
+                  f'24 x 80 whole cells, larger both ways: {first} -> {larger}')
+        run.post(title, WM_SYSCOMMAND, SC_MAXIMIZE)
+        maximised = wait_until(lambda: (lambda a: a and a != larger and a)(run.terminal(title)),
+                               10)
+        run.shot('resize_maximised')
+        if check(maximised, 'maximising lays the window out again'):
+            check(maximised[2] % 80 == 0 and maximised[3] % 24 == 0 and
+                  maximised[2] >= larger[2] and maximised[3] >= larger[3],
+                  f'the largest cell that fits the screen: {larger} -> {maximised}')
+    finally:
+        run.end_all([program])
+
+
 def check_help(run):
     """The Help menu with no help file installed says so, for the contents and the search."""
     title = 'Pelko A'
@@ -588,6 +621,8 @@ def main():
             check_new_session(run)
         elif mode == 'help':
             check_help(run)
+        elif mode == 'resize':
+            check_resize(run)
         else:
             print(f'unknown mode {mode}')
             return 2

@@ -13,6 +13,7 @@
 //   wintool zorder           prints the session windows' letters from the top of the Z order
 //                            down, each with "i" when minimised: "C A Di"
 //   wintool post TITLE MSG WPARAM LPARAM  posts the message (numbers in decimal)
+//   wintool size TITLE WIDTH HEIGHT  gives the window that outer size
 //   wintool menu TITLE       prints the menu bar, then the system menu, one line per item
 //                            (read inside the window's process by wintool_hook.dll):
 //                            "DEPTH ID KIND TEXT" with KIND p (popup), s (separator), c (checked
@@ -171,8 +172,19 @@ int wmain(int argc, wchar_t** argv) {
     const auto lp = static_cast<LPARAM>(std::wcstoll(argv[5], nullptr, 10));
     return PostMessageW(window, msg, wp, lp) ? 0 : 1;
   }
+  if (argc == 5 && std::wcscmp(argv[1], L"size") == 0) {
+    // As a user's drag of the frame would: the window gets its size messages.
+    HWND window = FindWindowW(nullptr, argv[2]);
+    if (window == nullptr) return 1;
+    const int width = static_cast<int>(std::wcstol(argv[3], nullptr, 10));
+    const int height = static_cast<int>(std::wcstol(argv[4], nullptr, 10));
+    return SetWindowPos(window, nullptr, 0, 0, width, height,
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)
+               ? 0
+               : 1;
+  }
   if (argc != 3) {
-    std::fwprintf(stderr, L"usage: wintool close|origin|menu TITLE | close-letter L | sessions | zorder | user-all N | press TITLE ID | child TITLE CLASS | post TITLE MSG WPARAM LPARAM\n");
+    std::fwprintf(stderr, L"usage: wintool close|origin|menu TITLE | close-letter L | sessions | zorder | user-all N | press TITLE ID | child TITLE CLASS | post TITLE MSG WPARAM LPARAM | size TITLE WIDTH HEIGHT\n");
     return 2;
   }
   if (std::wcscmp(argv[1], L"user-all") == 0) {
