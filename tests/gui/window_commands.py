@@ -465,13 +465,17 @@ def check_new_session(run):
             return
         time.sleep(0.5)
         run.post('Pelko A', WM_COMMAND, 1001)
-        both = wait_until(lambda: (lambda s: len(s) == 2 and s)(sessions(run.env, run.wintool)),
-                          30)
-        if check(both and [s[0] for s in both] == ['A', 'B'],
-                 f'"&New Session" starts session B: {both}'):
-            a, b = both
-            check((b[2], b[3]) == (a[2] + 22, a[3] + 22),
-                  f'B opens 22 pixels right and down of A: A at {a[2:4]}, B at {b[2:4]}')
+        # A starting window is listed before it has its letter and its place.
+        both = wait_until(lambda: (lambda s: [w[0] for w in s] == ['A', 'B'] and
+                                   window_exists(run.env, 'Pelko B') and s)(
+                                       sessions(run.env, run.wintool)), 30)
+        if check(both, f'"&New Session" starts session B: {sessions(run.env, run.wintool)}'):
+            def offset():
+                a, b = sessions(run.env, run.wintool)[:2]
+                return (b[2] - a[2], b[3] - a[3])
+            wait_until(lambda: offset() == (22, 22), 10)
+            check(offset() == (22, 22),
+                  f'B opens 22 pixels right and down of A, not {offset()} from it')
         run.post('Pelko A', WM_COMMAND, 1002)
         check(wait_until(lambda: [s[0] for s in sessions(run.env, run.wintool)] ==
                          ['A', 'B', 'C'], 30), '"New &Session Ask" starts session C')
