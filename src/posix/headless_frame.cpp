@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "config/session_profile.h"
+#include "display/font_layout.h"
 #include "net/trace.h"
 
 namespace pelko::posix {
@@ -66,9 +67,9 @@ std::string HeadlessStartupFrame::path_of(std::string_view name) const {
 config::WindowMetrics HeadlessStartupFrame::metrics() const {
   config::WindowMetrics m;
   m.current_screen = session_->screen.ps.geometry;
-  // The cell of the Windows program's default font, so that a saved window size means the same.
-  m.cell_width = 8;
-  m.cell_height = 15;
+  // The Windows program's fallback cell, so that a saved window size means the same there.
+  m.cell_width = display::kFallbackCell.width;
+  m.cell_height = display::kFallbackCell.height;
   return m;
 }
 
