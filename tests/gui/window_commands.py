@@ -112,6 +112,14 @@ def session_items(menu):
     return [(i[1], i[2], i[3]) for i in menu if 2000 <= i[1] <= 2025]
 
 
+def window_opens(run, title):
+    """Waits for a started session's window and lets its first paint settle."""
+    if not check(wait_for_window(run.env, title, 30), 'the window opens'):
+        return False
+    time.sleep(0.5)
+    return True
+
+
 # --- against the demo host
 
 class Host:
@@ -306,9 +314,8 @@ def check_bars(run):
     # Named on the command line, the session file stays the session's and is saved at the end.
     program = start(run.env, run.exe, '/S', 'standard.ses')
     try:
-        if not check(wait_for_window(run.env, title, 30), 'the window opens'):
+        if not window_opens(run, title):
             return
-        time.sleep(0.5)
         first = run.menus(title)
         area = run.terminal(title)
         if not check(first and first['bar'] and area, f'menus {first} and terminal {area}'):
@@ -379,9 +386,8 @@ def check_fonts(run):
     title = 'Pelko A'
     program = start(run.env, run.exe)
     try:
-        if not check(wait_for_window(run.env, title, 30), 'the window opens'):
+        if not window_opens(run, title):
             return
-        time.sleep(0.5)
         first = run.terminal(title)
         if not check(first and first[2] % 80 == 0 and first[3] % 24 == 0,
                      f'a terminal of 24 x 80 whole cells: {first}'):
@@ -414,9 +420,8 @@ def check_alt_menu(run):
     title = 'Pelko A'
     program = start(run.env, run.exe)
     try:
-        if not check(wait_for_window(run.env, title, 30), 'the window opens'):
+        if not window_opens(run, title):
             return
-        time.sleep(0.5)
         area = run.terminal(title)
         subprocess.run(['xdotool', 'mousemove', str(area[0] + 40), str(area[1] + 40)],
                        env=run.env, check=True)
@@ -495,9 +500,8 @@ def check_resize(run):
     title = 'Pelko A'
     program = start(run.env, run.exe)
     try:
-        if not check(wait_for_window(run.env, title, 30), 'the window opens'):
+        if not window_opens(run, title):
             return
-        time.sleep(0.5)
         first = run.terminal(title)
         run.tool('size', title, '1200', '950')
         larger = wait_until(lambda: (lambda a: a and a[2:] != first[2:] and a)(run.terminal(title)),
@@ -524,7 +528,7 @@ def check_help(run):
     title = 'Pelko A'
     program = start(run.env, run.exe)
     try:
-        if not check(wait_for_window(run.env, title, 30), 'the window opens'):
+        if not window_opens(run, title):
             return
         for ident in (1701, 1702):
             run.post(title, WM_COMMAND, ident)
