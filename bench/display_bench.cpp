@@ -42,17 +42,22 @@ BENCHMARK(BM_TextPassFullScreen);
 
 // A host answer to Enter on an edit panel: the message line, the command line and ten data lines.
 void BM_ChangedRowsOfATypicalUpdate(benchmark::State& state) {
-  pelko::screen::Plane changed{};
-  const pelko::screen::Geometry g{27, 132};
-  std::size_t rows = 0;
+  struct RowsUi : pelko::platform::NullUi {
+    std::size_t rects = 0;
+    void invalidate_rows(std::span<const std::uint8_t> rows) override {
+      rects = pelko::display::changed_row_rects(rows, 132, {8, 16}).size();
+    }
+  } ui;
+  pelko::screen::Screen screen(ui);
+  screen.ps.geometry = {27, 132};
   for (auto _ : state) {
     for (int row : {1, 2, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}) {
-      changed[static_cast<std::size_t>(row * 132 + 40)] = 1;
+      screen.ps.changed[static_cast<std::size_t>(row * 132 + 40)] = 1;
     }
-    rows = pelko::display::redraw_changed_rows(changed, g, {8, 16}, false, false).size();
-    benchmark::DoNotOptimize(rows);
+    screen.repaint_changed(pelko::screen::Screen::ChangeSource::Host);
+    benchmark::DoNotOptimize(ui.rects);
   }
-  state.counters["rows_invalidated"] = static_cast<double>(rows);
+  state.counters["rows_invalidated"] = static_cast<double>(ui.rects);
 }
 BENCHMARK(BM_ChangedRowsOfATypicalUpdate);
 

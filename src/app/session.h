@@ -1,18 +1,14 @@
 // One terminal session: the presentation space, the write path, the replies, the connection and
-// the key dispatcher, wired to each other. Front ends create one Session with their platform
-// implementations and deliver events to it (socket events to `connection`, keys to `keys`);
-// tests create as many as they like.
+// the key dispatcher, wired to each other. The session frame (session_frame.h) owns one and
+// gives it its options; front ends deliver events to it (socket events to `connection`, keys to
+// `keys`). Tests create as many as they like.
 #pragma once
 
 #include <string>
 
-#include "app/startup.h"
-#include "config/program_settings.h"
-#include "config/session_profile.h"
 #include "datastream/inbound_replies.h"
 #include "datastream/record_dispatcher.h"
 #include "datastream/structured_fields.h"
-#include "intl/country_tables.h"
 #include "keyboard/field_editor.h"
 #include "keyboard/key_dispatcher.h"
 #include "net/connection.h"
@@ -68,9 +64,6 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Takes the options of a session profile and the program settings into every subsystem.
-  void apply(const config::SessionProfile& profile, const config::ProgramSettings& settings);
-
   screen::Screen screen;
   datastream::RecordDispatcher dispatcher;
   net::Trace trace;
@@ -87,18 +80,5 @@ class Session {
  private:
   ConnectionLink link_;
 };
-
-// The code pages and the keyboard layout the profile chooses, from the country.lst at `path`: the
-// code pages first, then the layout, which gives the keys their positions. The loader tells the
-// user what is wrong; `tables` then stays as it was and the result is false.
-bool load_profile_country_tables(const config::SessionProfile& profile, const std::string& path,
-                                 intl::CountryTables& tables, platform::Ui& ui);
-
-// What the first paint of the main window starts: a host from the command line becomes HOSTNAME
-// (and, from "/H", the host last connected to) and is connected to, a failed start showing the
-// connection's message with Retry, which goes on to the session change; otherwise the session
-// change itself.
-void connect_at_first_paint(Session& session, const FirstPaintAction& action,
-                            config::SessionProfile& profile, platform::Ui& ui);
 
 }  // namespace pelko::app

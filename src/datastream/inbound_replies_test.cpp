@@ -171,8 +171,7 @@ TEST_F(InboundRepliesTest, LargeScreensUseFourteenBitAddresses) {
 
 TEST_F(InboundRepliesTest, SscpLuModeSendsOnlyTheTypedCharacters) {
   s.modes.sscp_lu = true;
-  host(Record().text("READY"));  // SSCP-LU data from the host
-  s.ps.changed.fill(0);          // repainted
+  host(Record().text("READY"));  // SSCP-LU data from the host, repainted at its end
   type(80, "IBM");
   s.ps.planes.field_attribute[500] = 0x81;  // a stray modified tag is reset too
   replies.read_modified(0x7D);

@@ -1,4 +1,6 @@
 // Orders of the write commands, each through a whole record as a host would send it.
+#include <algorithm>
+
 #include "datastream/testing/dispatcher_fixture.h"
 
 namespace pelko::datastream::testing {
@@ -207,12 +209,21 @@ TEST_F(OrdersTest, FourteenBitAddressesOnALargeScreen) {
 }
 
 TEST_F(OrdersTest, AttributesAndTheirCharacterPositionsAreMarkedChanged) {
-  s.ps.changed.fill(0);
+  send(Record().write(0).sba(0).text("x"));
+  screen::Plane repainted{};
+  ui.on_invalidate_rows = [&] {
+    for (std::size_t i = 0; i < repainted.size(); ++i) {
+      if (s.ps.changed[i] != 0) repainted[i] = 1;
+    }
+  };
+
   send(Record().write(0).sba(40).sf(0x60).sfe({0xC0, 0x40}).text("A"));
-  EXPECT_EQ(s.ps.changed[40], 1);
-  EXPECT_EQ(s.ps.changed[41], 1);
-  EXPECT_EQ(s.ps.changed[42], 1);
-  EXPECT_EQ(s.ps.changed[43], 0);
+  EXPECT_EQ(repainted[40], 1);
+  EXPECT_EQ(repainted[41], 1);
+  EXPECT_EQ(repainted[42], 1);
+  EXPECT_EQ(repainted[43], 0);
+  EXPECT_EQ(repainted[0], 0);  // the earlier record's repaint cleared the map
+  EXPECT_EQ(std::count(s.ps.changed.begin(), s.ps.changed.end(), 1), 0);
 }
 
 }  // namespace

@@ -426,7 +426,7 @@ WriteResult RecordDispatcher::receive_record(Bytes record) {
   if (options.show_window_on_update && !screen_.ui().has_focus()) {
     screen_.ui().show_window_in_front();
   }
-  screen_.ui().invalidate_changed();
+  screen_.repaint_changed(screen::Screen::ChangeSource::Host);
   return result;
 }
 
@@ -523,7 +523,7 @@ void RecordDispatcher::write_sscp_lu_data(Bytes record) {
     }
   }
   screen_.ui().redraw_cursor();
-  screen_.ui().invalidate_changed();
+  screen_.repaint_changed(screen::Screen::ChangeSource::Host);
 }
 
 void RecordDispatcher::post_write_step() {

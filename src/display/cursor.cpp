@@ -175,21 +175,14 @@ Locator::Step Locator::draw_step() {
   return s;
 }
 
-std::vector<Rect> redraw_changed_rows(screen::Plane& changed, screen::Geometry geometry,
-                                      CellSize cell, bool keep, bool assembling) {
+std::vector<Rect> changed_row_rects(std::span<const std::uint8_t> rows, int columns,
+                                    CellSize cell) {
   std::vector<Rect> out;
-  const int n = geometry.size();
-  if (geometry.rows > 0 && geometry.columns > 0 && n <= screen::kMaxPositions) {
-    for (int row = 0; row < geometry.rows; ++row) {
-      const auto first = changed.begin() + row * geometry.columns;
-      if (std::any_of(first, first + geometry.columns, [](std::uint8_t f) { return f != 0; })) {
-        const int top = row * cell.height;
-        out.push_back({0, top, geometry.columns * cell.width, top + 2 * cell.height});
-      }
-    }
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row] == 0) continue;
+    const int top = static_cast<int>(row) * cell.height;
+    out.push_back({0, top, columns * cell.width, top + 2 * cell.height});
   }
-  // The flags of a screen being assembled belong to the next redraw as well.
-  if (!(keep && assembling)) changed.fill(0);
   return out;
 }
 

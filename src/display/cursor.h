@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "display/palette.h"
@@ -159,10 +160,9 @@ class Locator {
   Rect last_;
 };
 
-// The rows whose changed-position flags are set, each invalidated together with the row below
-// it (characters of an italic or underlined font may reach into it). The flags are cleared,
-// except when keep is set while a screen update is still being assembled.
-std::vector<Rect> redraw_changed_rows(screen::Plane& changed, screen::Geometry geometry,
-                                      CellSize cell, bool keep, bool assembling);
+// The rectangles to invalidate for the changed rows (one flag per row): each row together with
+// the row below it, as characters of an italic or underlined font may reach into it.
+std::vector<Rect> changed_row_rects(std::span<const std::uint8_t> rows, int columns,
+                                    CellSize cell);
 
 }  // namespace pelko::display

@@ -209,23 +209,10 @@ TEST(Locator, ExplodeGrowsShrinksAndInvertsBack) {
 }
 
 TEST(ChangedRows, EachChangedRowAndTheOneBelowAreInvalidated) {
-  screen::Plane changed{};
-  const screen::Geometry g{24, 80};
-  const CellSize cell{8, 16};
-  changed[5] = 1;            // row 0
-  changed[3 * 80 + 79] = 1;  // row 3, last column
-  changed[3 * 80] = 1;
-  changed[24 * 80] = 1;  // beyond the screen: not a row of it
-
+  const std::vector<std::uint8_t> rows = {1, 0, 0, 1, 0};
   const std::vector<Rect> expected = {{0, 0, 640, 32}, {0, 48, 640, 80}};
-  EXPECT_EQ(redraw_changed_rows(changed, g, cell, true, true), expected);
-  EXPECT_EQ(changed[5], 1);  // an update still being assembled keeps its flags
-  EXPECT_EQ(redraw_changed_rows(changed, g, cell, true, false), expected);
-  EXPECT_EQ(std::count(changed.begin(), changed.end(), 1), 0);
-  changed[23 * 80] = 1;
-  EXPECT_EQ(redraw_changed_rows(changed, g, cell, false, true),
-            (std::vector<Rect>{{0, 368, 640, 400}}));
-  EXPECT_TRUE(redraw_changed_rows(changed, g, cell, false, false).empty());
+  EXPECT_EQ(changed_row_rects(rows, 80, {8, 16}), expected);
+  EXPECT_TRUE(changed_row_rects(std::vector<std::uint8_t>(24, 0), 80, {8, 16}).empty());
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ std::string build_status_text(const StatusInputs& in, TemplateExpander& expander
   }
 
   if (in.show_position) {
-    std::string_view pos = in.position_text.substr(0, 19);
+    const std::string_view pos = std::string_view(in.position_text).substr(0, 19);
     line.put(n - 1 - static_cast<int>(pos.size()), pos);
   }
   return text;

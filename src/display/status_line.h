@@ -56,7 +56,7 @@ struct StatusInputs {
   std::optional<int> copy_buffer;  // nullopt while the clipboard is the target
   char macro_indicator = ' ';      // "R", "P", "X" or blank
   bool show_position = false;      // ROW/COLONSTATUSLINE
-  std::string_view position_text;  // from position_text()
+  std::string position_text;       // from position_text()
 };
 
 // The text shown for a status code, at most 20 characters.

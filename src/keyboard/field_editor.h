@@ -92,7 +92,7 @@ class ScreenFieldEditor final : public FieldEditor {
   // The first attribute position after address, or the screen size when the field runs to the
   // end of the screen.
   int field_end(int address) const;
-  void repaint() { screen_.ui().invalidate_changed(); }
+  void repaint() { screen_.repaint_changed(screen::Screen::ChangeSource::Typing); }
 
   screen::Screen& screen_;
   screen::PresentationSpace& ps_;

@@ -100,8 +100,9 @@ TEST_F(EditorTest, OvertypeWritesMarksAndAdvances) {
   EXPECT_TRUE(modified(0));
   EXPECT_EQ(screen.ps.cursor, 3);
   EXPECT_EQ(screen.ps.planes.colour[2], 0);
-  EXPECT_EQ(screen.ps.changed[2], 1);
-  EXPECT_GT(ui.changed_invalidations, 0);
+  ASSERT_FALSE(ui.invalidated_rows.empty());
+  EXPECT_EQ(ui.invalidated_rows[0], 1) << "the typed row is repainted";
+  EXPECT_EQ(screen.ps.changed[2], 0) << "and the repaint took the mark";
 }
 
 TEST_F(EditorTest, InsertNeedsRoomAtTheEndOfTheField) {

@@ -377,7 +377,7 @@ void Connection::finish_record(std::size_t end) {
     }
   }
   trace_.write(TraceType::Received, data);
-  screen_.ui().invalidate_changed();
+  screen_.repaint_changed(screen::Screen::ChangeSource::Host);
 }
 
 void Connection::send_pending_replies() {
@@ -563,7 +563,7 @@ void Connection::write_line_mode(std::span<const std::uint8_t> data) {
     }
   }
   screen_.set_status(screen::Status::Unlocked);
-  screen_.ui().invalidate_changed();
+  screen_.repaint_changed(screen::Screen::ChangeSource::Host);
   screen_.ui().redraw_cursor();
 }
 

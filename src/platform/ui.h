@@ -7,6 +7,8 @@
 // must leave their state consistent before they ask.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,8 +28,9 @@ class Ui {
 
   // The whole terminal area must be repainted (after an erase or a size change).
   virtual void invalidate_screen() = 0;
-  // The rows that the changed-position map marks must be repainted.
-  virtual void invalidate_changed() = 0;
+  // These rows of the terminal must be repainted: one flag per row of the current screen, 1 for
+  // a row with a changed position. The core has already decided what the map keeps.
+  virtual void invalidate_rows(std::span<const std::uint8_t> rows) = 0;
   // The cursor moved or changed shape.
   virtual void redraw_cursor() = 0;
   // The status line must be rebuilt.
@@ -52,7 +55,7 @@ class NullUi : public Ui {
     return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
   }
   void invalidate_screen() override {}
-  void invalidate_changed() override {}
+  void invalidate_rows(std::span<const std::uint8_t>) override {}
   void redraw_cursor() override {}
   void redraw_status() override {}
   void resize_to_grid(int, int) override {}

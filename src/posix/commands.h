@@ -8,7 +8,6 @@
 
 #include "posix/command_line.h"
 #include "posix/headless_ui.h"
-#include "datastream/record_dispatcher.h"
 #include "screen/presentation_space.h"
 
 namespace pelko::posix {
@@ -29,12 +28,4 @@ void print_screen_report(const screen::Screen& screen, const std::vector<ShownMe
                          std::ostream& out);
 // "message CAPTION: TEXT" lines, the line breaks of the text written as \n.
 void print_messages(const std::vector<ShownMessage>& messages, std::ostream& out);
-// --model and --user-size.
-bool apply_model_options(const Arguments& args, screen::Screen& screen, std::string& error);
-// --session FILE: the screen's geometry and colours and the write options from a session file.
-// Without the option nothing changes; a file that cannot be loaded is an error.
-bool apply_session_option(const Arguments& args, screen::Screen& screen,
-                          datastream::WriteOptions& write_options, HeadlessUi& ui,
-                          std::string& error);
-
 }  // namespace pelko::posix

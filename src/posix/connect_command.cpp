@@ -7,14 +7,17 @@
 // keyboard path, waiting after every Action key until the host restores the keyboard; --stdin
 // takes further KEYS lines from standard input for programs that drive a session. A key that
 // meets a locked keyboard or a host that keeps it locked ends the run with status 1.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
 
-#include "app/session.h"
+#include "config/session_profile.h"
+#include "net/trace.h"
+#include "posix/command_session.h"
 #include "posix/commands.h"
 #include "posix/headless_ui.h"
-#include "posix/posix_socket.h"
+#include "posix/native_session.h"
 #include "posix/session_driver.h"
 
 namespace pelko::posix {
@@ -26,28 +29,15 @@ constexpr char kUsage[] =
     "KEYS: characters to type and {Name} for a key function ({Enter}, {PF3}, {Tab}, {Reset},\n"
     "{Clear}); {{ and }} type a brace.\n";
 
-class CommandLineHooks : public net::NullConnectionHooks {
- public:
-  EventLoop* loop = nullptr;
-  void start_first_record_timer(int ms) override {
-    if (loop != nullptr) loop->start_first_record_timer(ms);
-  }
-  void kill_first_record_timer() override {
-    if (loop != nullptr) loop->kill_first_record_timer();
-  }
-};
-
 }  // namespace
 
 int connect_command(const std::vector<std::string>& argv) {
   Arguments args;
   std::string error;
-  if (!parse_arguments(argv,
-                       {{"session"}, {"model"}, {"user-size"}, {"tn3270e", false}, {"lu"},
-                        {"trace"}, {"timeout"}, {"send"}, {"stdin", false},
-                        {"print-each", false}},
-                       args, error) ||
-      args.positional.size() != 1) {
+  std::vector<OptionSpec> options = kProfileOptions;
+  options.insert(options.end(), {{"tn3270e", false}, {"lu"}, {"trace"}, {"timeout"}, {"send"},
+                                 {"stdin", false}, {"print-each", false}});
+  if (!parse_arguments(argv, options, args, error) || args.positional.size() != 1) {
     std::cerr << "pelko connect: " << (error.empty() ? "expected one HOST" : error) << '\n'
               << kUsage;
     return kExitUsage;
@@ -64,34 +54,30 @@ int connect_command(const std::vector<std::string>& argv) {
   }
 
   HeadlessUi ui;
-  SteadyClock clock;
-  PosixSocket socket;
-  CommandLineHooks hooks;
-  app::Session session({ui, clock, socket, hooks}, args.option("trace").value_or(""));
-  screen::Screen& screen = session.screen;
-  net::Connection& connection = session.connection;
-  // The session file first, so that --model and --user-size can override what it says.
-  if (!apply_session_option(args, screen, session.dispatcher.options, ui, error)) {
+  NativeSession native(ui, default_program_directory());
+  app::SessionFrame& frame = native.frame();
+  if (const int status = open_command_session(args, frame, ui, error); status != kExitOk) {
     std::cerr << "pelko connect: " << error << '\n';
-    return kExitFailure;
+    return status;
   }
-  if (!apply_model_options(args, screen, error)) {
-    std::cerr << "pelko connect: " << error << '\n';
-    return kExitUsage;
+  // The command line's connection into the profile, which the connect takes into the session.
+  config::SessionProfile& profile = frame.profile();
+  config::set_text(profile.host_name, args.positional[0]);
+  if (args.option("tn3270e")) {
+    profile.tn3270e_requested = 1;
+    config::set_text(profile.lu_name, args.option("lu").value_or(""));
   }
-  if (args.option("trace")) session.trace.start();
-  EventLoop loop(socket, connection);
-  hooks.loop = &loop;
-
-  connection.options.host = args.positional[0];
-  connection.options.tn3270e = args.option("tn3270e").has_value();
-  connection.options.lu_name = args.option("lu").value_or("");
   // The countdown runs on the tick cycle; the whole wait is bounded by the timeout as well.
-  connection.options.connect_timeout = std::max(
-      1, static_cast<int>(std::ceil(drive.timeout_seconds * 1000 / EventLoop::kTickCycle.count())));
-
-  connection.connect_session(net::ConnectReason::Interactive);
-  return drive_session(session, socket, loop, ui, drive, "connect");
+  profile.connect_timeout = static_cast<std::int16_t>(std::clamp(
+      static_cast<int>(std::ceil(drive.timeout_seconds * 1000 / EventLoop::kTickCycle.count())),
+      1, 0x7FFF));
+  app::Session& session = frame.session();
+  if (const auto trace = args.option("trace")) {
+    session.trace = net::Trace(*trace);
+    session.trace.start();
+  }
+  session.connection.connect_session(net::ConnectReason::Interactive);
+  return drive_session(session, native.socket(), native.loop(), ui, drive, "connect");
 }
 
 }  // namespace pelko::posix

@@ -186,19 +186,19 @@ void EventLoop::step(std::chrono::steady_clock::time_point deadline) {
   using namespace std::chrono;
   const auto now = steady_clock::now();
   if (now >= next_tick_) {
-    next_tick_ += kTickCycle;
-    connection_.tick_cycle();
+    next_tick_ += kFrameTick;
+    frame_.frame_tick();
     return;
   }
   if (timer5_ && now >= *timer5_) {
     timer5_.reset();
-    connection_.first_record_timer_fired();
+    frame_.session().connection.first_record_timer_fired();
     return;
   }
   auto until = std::min(next_tick_, deadline);
   if (timer5_) until = std::min(until, *timer5_);
   const auto wait = std::max(milliseconds(0), duration_cast<milliseconds>(until - now));
-  socket_.poll_once(connection_, std::min(wait, milliseconds(100)));
+  socket_.poll_once(frame_.session().connection, std::min(wait, milliseconds(100)));
 }
 
 }  // namespace pelko::posix

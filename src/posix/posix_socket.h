@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/session_frame.h"
 #include "net/connection.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
@@ -68,12 +69,11 @@ class PosixSocket : public platform::Socket {
   bool input_ready_ = false;
 };
 
-// A loop that runs the connection until `done` says so or the deadline passes, with the tick
-// cycle every 664 ms and timer 5 one second after it was asked for.
+// A loop that runs the session until `done` says so or the deadline passes, with the frame timer
+// every 166 ms and timer 5 one second after it was asked for.
 class EventLoop {
  public:
-  EventLoop(PosixSocket& socket, net::Connection& connection)
-      : socket_(socket), connection_(connection) {}
+  EventLoop(PosixSocket& socket, app::SessionFrame& frame) : socket_(socket), frame_(frame) {}
 
   template <typename Done>
   void run(std::chrono::steady_clock::time_point deadline, Done done);
@@ -83,17 +83,19 @@ class EventLoop {
   }
   void kill_first_record_timer() { timer5_.reset(); }
 
+  // The frame timer, and the tick cycle of the connection's countdown and keep-alive that every
+  // fourth frame tick runs.
+  static constexpr std::chrono::milliseconds kFrameTick{app::kFrameTimerMs};
+  static constexpr std::chrono::milliseconds kTickCycle{4 * app::kFrameTimerMs};
+
  private:
   void step(std::chrono::steady_clock::time_point deadline);
 
   PosixSocket& socket_;
-  net::Connection& connection_;
+  app::SessionFrame& frame_;
   std::chrono::steady_clock::time_point next_tick_ =
-      std::chrono::steady_clock::now() + kTickCycle;
+      std::chrono::steady_clock::now() + kFrameTick;
   std::optional<std::chrono::steady_clock::time_point> timer5_;
-
- public:
-  static constexpr std::chrono::milliseconds kTickCycle{664};
 };
 
 template <typename Done>

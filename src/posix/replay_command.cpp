@@ -1,40 +1,37 @@
-// `pelko replay FILE`: feeds recorded host records (a hex record file or a trace file) to the
-// record dispatcher as if a host had sent them on a fresh connection, prints what the session
-// answers, then the screen, the cursor, the status and any message the session raised.
+// `pelko replay FILE`: feeds recorded host records (a hex record file or a trace file) to a whole
+// session, through its connection, as if a host had sent them on a freshly negotiated
+// connection; prints what the session answers, then the screen, the cursor, the status and any
+// message the session raised.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "app/session_frame.h"
+#include "config/session_profile.h"
 #include "datastream/hex_records.h"
-#include "datastream/inbound_replies.h"
-#include "datastream/record_dispatcher.h"
-#include "datastream/structured_fields.h"
 #include "net/trace.h"
 #include "net/trace_reader.h"
+#include "platform/clock.h"
+#include "platform/ini_store.h"
+#include "posix/command_session.h"
 #include "posix/commands.h"
-#include "posix/country_option.h"
 #include "posix/headless_ui.h"
+#include "posix/replay_socket.h"
 #include "screen/screen_text.h"
 
 namespace pelko::posix {
 namespace {
 
-bool parse_user_size(const std::string& text, screen::Geometry& size) {
-  int rows = 0;
-  int columns = 0;
-  char x = 0;
-  char extra = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &rows, &x, &columns, &extra) != 3 ||
-      (x != 'x' && x != 'X')) {
-    return false;
-  }
-  if (rows < 20 || rows > screen::kMaxRows || columns < 80 || columns > screen::kMaxColumns) {
-    return false;
-  }
-  size = {rows, columns};
-  return true;
-}
+// A replay has no window, no other sessions and no timers: the records come one after another.
+class ReplayHost final : public app::FrameHost {
+ public:
+  int take_session_index(int) override { return 0; }
+  int shared_file_count() override { return 0; }
+  void start_first_record_timer(int) override {}
+  void kill_first_record_timer() override {}
+};
 
 std::string one_line(std::string text) {
   std::string out;
@@ -63,31 +60,10 @@ void print_messages(const std::vector<ShownMessage>& messages, std::ostream& out
   for (const auto& m : messages) out << "message " << m.caption << ": " << one_line(m.text) << '\n';
 }
 
-bool apply_model_options(const Arguments& args, screen::Screen& screen, std::string& error) {
-  if (const auto model = args.option("model")) {
-    if (*model != "2" && *model != "3" && *model != "4" && *model != "5") {
-      error = "--model must be 2, 3, 4 or 5";
-      return false;
-    }
-    screen.options.model = static_cast<screen::TerminalModel>((*model)[0] - '2');
-  }
-  if (const auto user = args.option("user-size")) {
-    screen::Geometry size;
-    if (!parse_user_size(*user, size)) {
-      error = "--user-size must be ROWSxCOLS with 20 to 72 rows and 80 to 200 columns";
-      return false;
-    }
-    screen.terminal_types.set_user_size(size);
-    screen.options.model = screen::TerminalModel::User;
-  }
-  screen.terminal_type = screen.terminal_types.entry(screen.options.model).name;
-  return true;
-}
-
 int replay_command(const std::vector<std::string>& argv) {
   Arguments args;
   std::string error;
-  if (!parse_arguments(argv, {{"model"}, {"user-size"}, {"session"}, {"country"}, {"country-file"}}, args, error) ||
+  if (!parse_arguments(argv, kProfileOptions, args, error) ||
       args.positional.size() != 1) {
     std::cerr << "pelko replay: " << (error.empty() ? "expected one FILE" : error) << '\n'
               << "usage: pelko replay FILE [--session FILE] [--model 2|3|4|5]"
@@ -125,39 +101,33 @@ int replay_command(const std::vector<std::string>& argv) {
     return kExitFailure;
   }
 
+  // A session as a host would see it, on a connection that has just been negotiated; its
+  // answers (reads, queries) are printed as they are sent.
   HeadlessUi ui;
-  screen::Screen screen(ui);
-  datastream::WriteOptions write_options;
-  // The session file first, so that --model and --user-size can override what it says.
-  if (!apply_session_option(args, screen, write_options, ui, error)) {
-    std::cerr << "pelko replay: " << error << '\n';
-    return kExitFailure;
-  }
-  if (!apply_model_options(args, screen, error)) {
-    std::cerr << "pelko replay: " << error << '\n';
-    return kExitUsage;
-  }
-  intl::CountryTables country;
-  if (!apply_country_options(args, screen, country, ui, error)) {
-    std::cerr << "pelko replay: " << error << '\n';
-    return kExitFailure;
-  }
   platform::ManualClock clock;
-  datastream::RecordDispatcher dispatcher(screen, clock);
-  dispatcher.options = write_options;
-  // What the session answers (reads, queries) is printed as it is sent.
-  PrintingSender sender(std::cout);
-  datastream::InboundReplies replies(screen, sender);
-  replies.take_read_buffer_start_from(&dispatcher);
-  datastream::StructuredFields structured_fields(screen, sender, replies, dispatcher);
-  structured_fields.options.host_code_page = country.host_code_page;
-  dispatcher.collaborators().replies = &replies;
-  dispatcher.collaborators().structured_fields = &structured_fields;
-  // As on a new connection: the screen takes its default size and the host has spoken.
-  screen.erase_and_set_mode(screen::ScreenMode::Default);
-  screen.set_status(screen::Status::Connected);
-  for (const auto& r : records) dispatcher.receive_record(r.bytes);
+  ReplaySocket socket(std::cout);
+  platform::NullIniStore ini;
+  ReplayHost host;
+  app::SessionFrame frame(
+      {ui, clock, socket, ini, host, std::filesystem::path(default_program_directory())});
+  if (const int status = open_command_session(args, frame, ui, error); status != kExitOk) {
+    std::cerr << "pelko replay: " << error << '\n';
+    return status;
+  }
+  config::SessionProfile& profile = frame.profile();
+  config::set_text(profile.host_name, "127.0.0.1");
+  profile.tn3270e_requested = 0;
+  net::Connection& connection = frame.session().connection;
+  connection.connect_session(net::ConnectReason::Interactive);
+  connection.connect_completed(0);
+  socket.queue_negotiation();
+  connection.readable();
+  for (const auto& r : records) {
+    socket.queue_record(r.bytes);
+    connection.readable();
+  }
 
+  const screen::Screen& screen = frame.session().screen;
   print_screen_report(screen, ui.messages, std::cout);
   return kExitOk;
 }

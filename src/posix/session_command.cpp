@@ -62,23 +62,6 @@ std::string accepted_values(const config::OptionItem& item) {
 
 }  // namespace
 
-bool apply_session_option(const Arguments& args, screen::Screen& screen,
-                          datastream::WriteOptions& write_options, HeadlessUi& ui,
-                          std::string& error) {
-  const auto file = args.option("session");
-  if (!file) return true;
-  platform::NullIniStore ini;
-  platform::NullSessionWindow window;
-  config::SessionFile session(ui, ini, window);
-  if (!load_session(*file, session, ui, error)) return false;
-  // The load's own messages were the error; the screen report shows only the replay's.
-  ui.messages.clear();
-  config::apply_profile_to_screen(session.profile, screen);
-  write_options = config::write_options_from(session.profile, config::ProgramSettings{});
-  screen.terminal_type = screen.terminal_types.entry(screen.options.model).name;
-  return true;
-}
-
 int session_command(const std::vector<std::string>& argv) {
   Arguments args;
   std::string error;

@@ -4,7 +4,9 @@
 #include <fstream>
 
 #include "config/session_file.h"
+#include "posix/command_session.h"
 #include "posix/commands.h"
+#include "posix/native_session.h"
 
 namespace pelko::posix {
 namespace {
@@ -73,27 +75,38 @@ TEST_F(SessionCommandTest, SetChangesOneOptionOrNothing) {
   EXPECT_EQ(session_command({"show", (dir_ / "missing.ses").string()}), kExitFailure);
 }
 
-TEST_F(SessionCommandTest, SessionOptionGivesTheScreenAndWriteOptions) {
-  Arguments args;
-  args.options.emplace("session", file_);
+// --session gives a command's whole session its profile, through the frame that pelko32.exe uses,
+// and --model then overrides the profile's model.
+TEST_F(SessionCommandTest, SessionOptionGivesTheSessionItsProfile) {
   HeadlessUi ui;
-  screen::Screen screen(ui);
-  datastream::WriteOptions options;
   std::string error;
-  ASSERT_TRUE(apply_session_option(args, screen, options, ui, error)) << error;
-  EXPECT_EQ(screen.options.model, screen::TerminalModel::Mod5);
-  EXPECT_EQ(screen.alternate_size(), (screen::Geometry{27, 132}));
-  EXPECT_EQ(screen.terminal_types.entry(screen::TerminalModel::User).size,
-            (screen::Geometry{30, 100}));
-  EXPECT_EQ(screen.colour_item(16), 0x15);
-  EXPECT_EQ(screen.terminal_type, "IBM-3278-5-E");
-  EXPECT_TRUE(options.convert_nulls_to_blanks);
-  EXPECT_EQ(options.alarm_sound, "(pc speaker - low)");
-
+  {
+    NativeSession native(ui, PELKO_DIST_DIR);
+    Arguments args;
+    args.options.emplace("session", file_);
+    ASSERT_EQ(open_command_session(args, native.frame(), ui, error), kExitOk) << error;
+    const app::Session& session = native.session();
+    EXPECT_EQ(session.screen.options.model, screen::TerminalModel::Mod5);
+    EXPECT_EQ(session.screen.alternate_size(), (screen::Geometry{27, 132}));
+    EXPECT_EQ(session.screen.terminal_types.entry(screen::TerminalModel::User).size,
+              (screen::Geometry{30, 100}));
+    EXPECT_EQ(session.screen.colour_item(16), 0x15);
+    EXPECT_TRUE(session.dispatcher.options.convert_nulls_to_blanks);
+    EXPECT_EQ(session.dispatcher.options.alarm_sound, "(pc speaker - low)");
+  }
+  {
+    NativeSession native(ui, PELKO_DIST_DIR);
+    Arguments args;
+    args.options.emplace("session", file_);
+    args.options.emplace("model", "3");
+    ASSERT_EQ(open_command_session(args, native.frame(), ui, error), kExitOk) << error;
+    EXPECT_EQ(native.session().screen.options.model, screen::TerminalModel::Mod3);
+  }
+  NativeSession native(ui, PELKO_DIST_DIR);
   Arguments missing;
   missing.options.emplace("session", (dir_ / "none").string());
-  EXPECT_FALSE(apply_session_option(missing, screen, options, ui, error));
-  EXPECT_NE(error.find("none.ses was not found"), std::string::npos);
+  EXPECT_EQ(open_command_session(missing, native.frame(), ui, error), kExitFailure);
+  EXPECT_NE(error.find("none.ses was not found"), std::string::npos) << error;
 }
 
 }  // namespace

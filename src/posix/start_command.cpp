@@ -20,8 +20,9 @@
 
 #include "app/command_line.h"
 #include "config/session_profile.h"
+#include "posix/command_session.h"
 #include "posix/commands.h"
-#include "posix/headless_frame.h"
+#include "posix/native_session.h"
 #include "posix/session_driver.h"
 
 namespace pelko::posix {
@@ -57,24 +58,9 @@ std::size_t options_end(const std::vector<std::string>& argv) {
   return argv.size() < i ? argv.size() : i;
 }
 
-bool holds_key_list(const std::string& directory) {
-  return !directory.empty() && ::access((directory + "/key.lst").c_str(), R_OK) == 0;
-}
-
-std::string executable_directory() {
-  std::array<char, PATH_MAX> buffer{};
-  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return {};
-  std::string path(buffer.data(), static_cast<std::size_t>(n));
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string{} : path.substr(0, slash);
-}
-
 std::string program_directory(const Arguments& args) {
   if (const auto dir = args.option("dir")) return *dir;
-  if (const std::string exe = executable_directory(); holds_key_list(exe)) return exe;
-  if (holds_key_list(PELKO_DIST_DIR)) return PELKO_DIST_DIR;
-  return ".";
+  return default_program_directory();
 }
 
 std::string absolute(const std::string& directory) {
@@ -116,8 +102,8 @@ int start_command(const std::vector<std::string>& argv) {
     ui.message_box(app::option_error_text(command_line.invalid_option), app::kOptionErrorCaption,
                    platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
   }
-  HeadlessStartupFrame frame(ui, command_line, directory, SessionLetters::default_directory());
-  const app::StartupResult result = frame.start(error);
+  NativeSession native(ui, command_line, directory, SessionLetters::default_directory());
+  const app::StartupResult result = native.start(error);
   if (!error.empty()) {
     std::cerr << "pelko start: " << error << '\n';
     return kExitFailure;
@@ -127,8 +113,9 @@ int start_command(const std::vector<std::string>& argv) {
     return result.kind == app::StartupResult::Kind::Quit ? result.exit_code : kExitFailure;
   }
 
-  std::cout << "session " << frame.letter() << ' '
-            << config::text_of(frame.session_file().profile.session_file) << '\n'
+  app::SessionFrame& frame = native.frame();
+  std::cout << "session " << native.letter() << ' ' << config::text_of(frame.profile().session_file)
+            << '\n'
             << std::flush;
   if (args.option("trace")) frame.session().trace.start();
   frame.first_paint();
@@ -139,7 +126,7 @@ int start_command(const std::vector<std::string>& argv) {
                  "/H HOST or TN3270://HOST/\n";
     return kExitConnection;
   }
-  return drive_session(frame.session(), frame.socket(), frame.loop(), ui, drive, "start");
+  return drive_session(frame.session(), native.socket(), native.loop(), ui, drive, "start");
 }
 
 }  // namespace pelko::posix

@@ -101,4 +101,20 @@ void Screen::erase_and_set_mode(ScreenMode mode, Keep keep) {
   ui_->invalidate_screen();
 }
 
+void Screen::repaint_changed(ChangeSource source) {
+  const Geometry g = ps.geometry;
+  std::array<std::uint8_t, kMaxRows> rows{};
+  const int row_count = std::clamp(g.rows, 0, kMaxRows);
+  if (g.columns > 0 && g.size() <= kMaxPositions) {
+    for (int row = 0; row < row_count; ++row) {
+      const auto first = ps.changed.begin() + row * g.columns;
+      rows[static_cast<std::size_t>(row)] =
+          std::any_of(first, first + g.columns, [](std::uint8_t f) { return f != 0; }) ? 1 : 0;
+    }
+  }
+  ui_->invalidate_rows(
+      std::span<const std::uint8_t>(rows.data(), static_cast<std::size_t>(row_count)));
+  if (!(modes.sscp_lu && source == ChangeSource::Typing)) ps.changed.fill(0);
+}
+
 }  // namespace pelko::screen

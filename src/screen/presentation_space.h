@@ -166,6 +166,13 @@ class Screen {
     return options.colour_items[static_cast<std::size_t>(item) % options.colour_items.size()];
   }
 
+  // Who changed the positions that the map marks.
+  enum class ChangeSource : std::uint8_t { Host, Typing };
+  // Hands the rows that the changed-position map marks to the window for repainting and clears
+  // the map. In SSCP-LU mode a repaint after typing keeps it: the map then marks exactly the
+  // characters typed since the last host record, which is what the SSCP-LU read sends.
+  void repaint_changed(ChangeSource source);
+
   enum class Keep { Nothing, Contents };
   // Clears the screen (unless keep is Contents) over the larger of the old and the new size,
   // switches to the default or alternate size when mode asks for another one, and repaints.

@@ -1,5 +1,9 @@
 #include "win32/win32_ui.h"
 
+#include <mmsystem.h>
+
+#include <algorithm>
+
 #include "win32/win32_text.h"
 
 namespace pelko::win32 {
@@ -39,9 +43,9 @@ platform::MessageAnswer Win32Ui::message_box(std::string_view text, std::string_
 void Win32Ui::invalidate_screen() {
   if (terminal_ != nullptr) InvalidateRect(terminal_, nullptr, FALSE);
 }
-void Win32Ui::invalidate_changed() {
+void Win32Ui::invalidate_rows(std::span<const std::uint8_t> rows) {
   if (target_ != nullptr) {
-    target_->invalidate_changed_rows();
+    target_->invalidate_rows(rows);
   } else {
     invalidate_screen();
   }
@@ -63,8 +67,23 @@ void Win32Ui::redraw_status() {
 // The cell grid decides the window size once the terminal fonts exist; until then the terminal
 // window shows whatever fits.
 void Win32Ui::resize_to_grid(int, int) { invalidate_screen(); }
+// Wave files play without waiting; a speaker tone holds the session for its length, as the
+// speaker itself would.
 void Win32Ui::play_sound(std::string_view sound) {
-  if (!sound.empty()) MessageBeep(MB_OK);
+  if (settings_ == nullptr) return;
+  const config::SoundAction action = config::sound_for(sound, *settings_);
+  switch (action.kind) {
+    case config::SoundAction::Kind::None:
+      break;
+    case config::SoundAction::Kind::WaveFile:
+      PlaySoundW(widen(action.wave_file).c_str(), nullptr,
+                 SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
+      break;
+    case config::SoundAction::Kind::Tone:
+      Beep(static_cast<DWORD>(std::clamp(action.frequency_hz, 37, 32767)),
+           static_cast<DWORD>(std::max(action.duration_ms, 0)));
+      break;
+  }
 }
 bool Win32Ui::has_focus() {
   HWND focus = GetFocus();

@@ -1,9 +1,12 @@
-// The core's user interface on real windows: message boxes owned by the main window, and the
-// invalidations that make the terminal and status line windows repaint.
+// The core's user interface on real windows: message boxes owned by the main window, the
+// invalidations that make the terminal and status line windows repaint, and the sounds.
 #pragma once
 
 #include <windows.h>
 
+#include <span>
+
+#include "config/program_settings.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 
@@ -14,7 +17,8 @@ namespace pelko::win32 {
 class RedrawTarget {
  public:
   virtual ~RedrawTarget() = default;
-  virtual void invalidate_changed_rows() = 0;
+  // One flag per row of the screen, 1 for a row to repaint.
+  virtual void invalidate_rows(std::span<const std::uint8_t> rows) = 0;
   virtual void redraw_status_line() = 0;
   // The cursor moved or changed shape: its old and new places repaint, nothing more.
   virtual void redraw_cursor() = 0;
@@ -28,12 +32,14 @@ class Win32Ui final : public platform::Ui {
     status_ = status;
     target_ = target;
   }
+  // The settings that give the speaker tones their pitch and length.
+  void set_sound_settings(const config::ProgramSettings* settings) { settings_ = settings; }
 
   platform::MessageAnswer message_box(std::string_view text, std::string_view caption,
                                       platform::MessageIcon icon,
                                       platform::MessageButtons buttons) override;
   void invalidate_screen() override;
-  void invalidate_changed() override;
+  void invalidate_rows(std::span<const std::uint8_t> rows) override;
   void redraw_cursor() override;
   void redraw_status() override;
   void resize_to_grid(int rows, int columns) override;
@@ -46,6 +52,7 @@ class Win32Ui final : public platform::Ui {
   HWND terminal_ = nullptr;
   HWND status_ = nullptr;
   RedrawTarget* target_ = nullptr;
+  const config::ProgramSettings* settings_ = nullptr;
 };
 
 class TickClock final : public platform::Clock {

@@ -325,7 +325,10 @@ int bench(const std::wstring& dist, const std::wstring& records_path) {
   ReleaseDC(nullptr, screen_dc);
 
   // A typical update: the host rewrites one field of a formatted screen.
-  platform::NullUi ui;
+  struct RowsUi : platform::NullUi {
+    std::vector<std::uint8_t> rows;
+    void invalidate_rows(std::span<const std::uint8_t> r) override { rows.assign(r.begin(), r.end()); }
+  } ui;
   screen::Screen screen(ui);
   screen.erase_and_set_mode(screen::ScreenMode::Default);
   platform::ManualClock clock;
@@ -335,13 +338,11 @@ int bench(const std::wstring& dist, const std::wstring& records_path) {
   datastream::HexParseError error;
   if (!datastream::read_hex_records(file, records, error)) return 1;
   for (const auto& r : records) dispatcher.receive_record(r.bytes);
-  display::redraw_changed_rows(screen.ps.changed, screen.ps.geometry, kCell, false, false);
   const auto at = screen::encode_address(12 * 80 + 11, screen.ps.geometry.size());
   const std::vector<std::uint8_t> update = {0xF1, 0xC2, 0x11, at.high, at.low,
                                             0xF6, 0xF5, 0xF4, 0xF3, 0xF2, 0xF1};
   dispatcher.receive_record(update);
-  const auto rects =
-      display::redraw_changed_rows(screen.ps.changed, screen.ps.geometry, kCell, false, false);
+  const auto rects = display::changed_row_rects(ui.rows, screen.ps.geometry.columns, kCell);
   std::printf("one-field update invalidates %zu row band(s) of two rows\n", rects.size());
   return 0;
 }

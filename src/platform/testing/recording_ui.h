@@ -1,6 +1,7 @@
 // A user interface for tests: remembers what the core asked for and answers as the test says.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,11 @@ class RecordingUi : public Ui {
     return answer;
   }
   void invalidate_screen() override { ++screen_invalidations; }
-  void invalidate_changed() override { ++changed_invalidations; }
+  void invalidate_rows(std::span<const std::uint8_t> rows) override {
+    ++changed_invalidations;
+    invalidated_rows.assign(rows.begin(), rows.end());
+    if (on_invalidate_rows) on_invalidate_rows();
+  }
   void redraw_cursor() override { ++cursor_redraws; }
   void redraw_status() override { ++status_redraws; }
   void resize_to_grid(int rows, int columns) override { resizes.push_back({rows, columns}); }
@@ -39,6 +44,9 @@ class RecordingUi : public Ui {
   std::vector<Size> resizes;
   int screen_invalidations = 0;
   int changed_invalidations = 0;
+  std::vector<std::uint8_t> invalidated_rows;  // of the last invalidate_rows
+  // Runs at each invalidate_rows, before the core goes on (to look at the map it repaints).
+  std::function<void()> on_invalidate_rows;
   int cursor_redraws = 0;
   int status_redraws = 0;
   int shown_in_front = 0;

@@ -1,4 +1,4 @@
-#include "posix/headless_frame.h"
+#include "posix/native_session.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -164,8 +164,8 @@ class FrameStart : public testing::Test {
   void TearDown() override { fs::current_path(old_directory); }
 
   app::StartupResult start(std::string_view command_line, HeadlessUi& ui,
-                           std::unique_ptr<HeadlessStartupFrame>& frame) {
-    frame = std::make_unique<HeadlessStartupFrame>(ui, app::parse_command_line(command_line),
+                           std::unique_ptr<NativeSession>& frame) {
+    frame = std::make_unique<NativeSession>(ui, app::parse_command_line(command_line),
                                                    program.path.string(),
                                                    (letters.path / "s").string());
     std::string error;
@@ -184,7 +184,7 @@ TEST_F(FrameStart, LoadsTheFilesReadsTheSwitchesAndTakesALetter) {
   // The program directory's pelko.ini is the one read.
   std::ofstream(program.path / "pelko.ini") << "[Pelko]\nLastSession=standard\n";
   HeadlessUi ui;
-  std::unique_ptr<HeadlessStartupFrame> first, second;
+  std::unique_ptr<NativeSession> first, second;
   const auto result = start("", ui, first);
   ASSERT_EQ(result.kind, app::StartupResult::Kind::Running);
   EXPECT_EQ(result.event_macros, (app::EventMacroSwitches{false, false, true}));
@@ -193,11 +193,11 @@ TEST_F(FrameStart, LoadsTheFilesReadsTheSwitchesAndTakesALetter) {
   EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
 
   // The same file again: letter B, and the window moved by 22 pixels and saved.
-  const auto left = first->session_file().profile.window_left;
+  const auto left = first->frame().session_file().profile.window_left;
   ASSERT_EQ(start("standard.ses", ui, second).kind, app::StartupResult::Kind::Running);
   EXPECT_EQ(second->letter(), 'B');
-  EXPECT_EQ(second->session_file().profile.window_left, left + 22);
-  EXPECT_EQ(second->session_file().saved_copy().window_left, left + 22);
+  EXPECT_EQ(second->frame().session_file().profile.window_left, left + 22);
+  EXPECT_EQ(second->frame().session_file().saved_copy().window_left, left + 22);
 }
 
 TEST_F(FrameStart, MissingFilesEndTheStartWithTheirMessages) {
@@ -217,7 +217,7 @@ TEST_F(FrameStart, MissingFilesEndTheStartWithTheirMessages) {
     const fs::path saved = letters.path / c.remove;
     fs::rename(program.path / c.remove, saved);
     HeadlessUi ui;
-    std::unique_ptr<HeadlessStartupFrame> frame;
+    std::unique_ptr<NativeSession> frame;
     const auto result = start("", ui, frame);
     EXPECT_EQ(result.kind, c.kind);
     if (c.kind == app::StartupResult::Kind::Quit) {

@@ -1,0 +1,404 @@
+#include "app/session_frame.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "app/menus.h"
+#include "config/profile_apply.h"
+#include "config/session_profile.h"
+#include "display/position_display.h"
+#include "display/snapshot.h"
+#include "net/trace.h"
+
+namespace pelko::app {
+
+std::tm local_time_now() {
+  const std::time_t now = std::time(nullptr);
+  // One session thread: the shared buffer of localtime cannot be overwritten under us.
+  const std::tm* t = std::localtime(&now);
+  return t != nullptr ? *t : std::tm{};
+}
+
+namespace {
+
+bool is_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+// The start-up sequence's view of the frame: the portable steps are the frame's own, the others
+// the host's.
+class SessionFrame::Startup final : public StartupFrame {
+ public:
+  explicit Startup(SessionFrame& frame) : f_(frame), h_(frame.host_) {}
+  bool program_file_exists(std::string_view name) override { return is_file(f_.path_of(name)); }
+  bool load_key_list() override {
+    f_.key_list_ = keyboard::load_key_list(f_.path_of("key.lst").string(), f_.ui_);
+    return f_.key_list_.has_value();
+  }
+  void create_interface_fonts() override { h_.create_interface_fonts(); }
+  void add_program_fonts() override { h_.add_program_fonts(); }
+  void create_child_windows() override { h_.create_child_windows(); }
+  void apply_profile() override { f_.apply_profile(); }
+  bool load_country_tables() override {
+    return f_.load_country_tables(f_.path_of(intl::kCountryFileName));
+  }
+  void start_frame_timer() override { h_.start_frame_timer(); }
+  // A session without its keyboard cannot type; the toolbar and keypad files come with their bars.
+  bool load_keyboard_toolbar_keypad() override {
+    return f_.keyboard_files_.load_keyboard(keyboard::KeyboardFiles::Mode::Profile) == 1;
+  }
+  void create_terminal_fonts() override { h_.create_terminal_fonts(); }
+  void build_menus() override { h_.build_menus(); }
+  void allocate_copy_buffers(int count, std::size_t bytes) override {
+    h_.allocate_copy_buffers(count, bytes);
+  }
+  int take_session_index(int window_state) override {
+    const int index = h_.take_session_index(window_state);
+    f_.session_index_ = index;
+    f_.variables_.session_letter = session_letter(index);
+    return index;
+  }
+  void notify_sessions() override { h_.notify_sessions(); }
+  void hide_toolbar() override { h_.hide_toolbar(); }
+  void add_bar_items_to_system_menu() override { h_.add_bar_items_to_system_menu(); }
+  void set_class_icon(int icon_number) override { h_.set_class_icon(icon_number); }
+  void create_palette() override { h_.profile_applied(); }
+  int shared_file_count() override { return h_.shared_file_count(); }
+  void set_title() override { h_.show_title(f_.expanded_title()); }
+  void place_window(const config::SessionProfile& profile) override { h_.place_window(profile); }
+  void open_keypad() override { f_.keypad_->open(); }
+
+ private:
+  SessionFrame& f_;
+  FrameHost& h_;
+};
+
+SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
+    : ui_(platform.ui),
+      host_(platform.host),
+      ini_(platform.ini),
+      directory_(std::move(platform.program_directory)),
+      command_line_(std::move(command_line)),
+      file_(ui_, ini_, *this),
+      session_({ui_, platform.clock, platform.socket, *this}),
+      keyboard_files_(directory_, keyboard_table_, country_.layout, ui_, file_chooser_, *this),
+      keyboard_(session_.screen, session_.keys, translator_, keyboard_table_, *this, *this),
+      variables_(session_.screen),
+      status_expander_(variables_, local_time_now) {
+  session_.keys.hooks().oper = this;
+  session_.typing.set(&translator_);
+}
+
+SessionFrame::~SessionFrame() { end(); }
+
+void SessionFrame::set_subsystems(const Subsystems& s) {
+  macros_ = s.macros != nullptr ? s.macros : &null_macros_;
+  transfers_ = s.transfers != nullptr ? s.transfers : &null_transfers_;
+  screen_output_ = s.screen_output != nullptr ? s.screen_output : &null_screen_output_;
+  dialogs_ = s.dialogs != nullptr ? s.dialogs : &null_dialogs_;
+  keypad_ = s.keypad != nullptr ? s.keypad : &null_keypad_;
+}
+
+StartupResult SessionFrame::start() {
+  Startup steps(*this);
+  const StartupResult result =
+      run_startup({ui_, ini_, file_, settings_, command_line_}, steps, metrics());
+  if (result.kind != StartupResult::Kind::Running) return result;
+  loaded_ = true;
+  session_from_command_line_ = result.session_file_from_command_line;
+  event_macros_ = result.event_macros;
+  session_index_ = result.session_index;
+  variables_.session_letter = letter();
+  session_.trace = net::Trace(path_of(net::trace_file_name(letter())).string());
+  keyboard_.set_initialised();
+  return result;
+}
+
+bool SessionFrame::open_session_file(const std::string& path, std::string& error) {
+  file_backed_ = false;
+  config::set_text(file_.profile.session_file, path);
+  if (!file_.load()) {
+    error = "cannot load the session file " + path;
+    return false;
+  }
+  loaded_ = true;
+  keyboard_.set_initialised();
+  return true;
+}
+
+bool SessionFrame::load_country_tables(const std::filesystem::path& country_file) {
+  const config::SessionProfile& p = file_.profile;
+  intl::CountrySelection selection;
+  selection.screen_code_page = std::string(config::text_of(p.screen_code_page));
+  selection.pc_code_page = std::string(config::text_of(p.pc_code_page));
+  const std::string keyboard(config::text_of(p.keyboard_modifications));
+  if (!keyboard.empty()) selection.keyboard = keyboard;
+  intl::CountryTables loaded;
+  const std::string path = country_file.string();
+  if (!intl::load_country_tables(path, intl::CountryMode::CodePages, selection, loaded, ui_) ||
+      !intl::load_country_tables(path, intl::CountryMode::Keyboard, selection, loaded, ui_)) {
+    return false;
+  }
+  country_ = std::move(loaded);
+  session_.screen.code_page = country_.screen;
+  session_.structured_fields.options.host_code_page = country_.host_code_page;
+  keyboard_files_.set_layout(country_.layout);
+  return true;
+}
+
+// Every option of the profile and the settings reaches its subsystem here, and only here.
+void SessionFrame::apply_profile() {
+  const config::SessionProfile& p = file_.profile;
+  const config::ProgramSettings& settings = settings_;
+  screen::Screen& screen = session_.screen;
+  config::apply_terminal_type_names(settings, screen.terminal_types);
+  config::apply_profile_to_screen(p, screen);
+  session_.dispatcher.options = config::write_options_from(p, settings);
+
+  net::ConnectionOptions& o = session_.connection.options;
+  o.host = std::string(config::text_of(p.host_name));
+  o.port = p.port;
+  o.tn3270e = p.tn3270e_requested != 0;
+  o.lu_name = std::string(config::text_of(p.lu_name));
+  o.connect_timeout = p.connect_timeout;
+  o.auto_reconnect = p.auto_reconnect != 0;
+  o.keep_alive_time = settings.keep_alive_time;
+  o.close_on_disconnect = settings.close_on_disconnect != 0;
+  o.no_macro_on_reconnect = settings.no_macro_on_reconnect != 0;
+
+  keyboard::KeyOptions& keys = session_.keys.options;
+  keys.type_ahead = p.type_ahead != 0;
+  keys.reset_insert_on_action_key = p.reset_insert_on_action_key != 0;
+  keys.toggle_insert_key = p.toggle_insert_key != 0;
+  keys.attention_reset = settings.attention_reset != 0;
+  keys.attention_method = settings.attention_method;
+  keys.no_reset_clock = settings.no_reset_clock != 0;
+  keys.startup_macro = std::string(config::text_of(p.startup_macro));
+
+  keyboard::EditOptions& e = session_.editor.options;
+  e.all_upper_case = p.all_upper_case != 0;
+  e.all_upper_case_input = settings.all_upper_case_input != 0;
+  e.numeric_field_lock = p.numeric_field_lock != 0;
+  e.prefix_input_with_spaces = p.prefix_input_with_spaces != 0;
+  e.enable_auto_skip = p.enable_auto_skip != 0;
+  e.auto_skip_all_fields = settings.auto_skip_all_fields != 0;
+  e.skip_at_end_of_field = p.skip_at_end_of_field != 0;
+  e.keyclick_on_error = p.keyclick_on_error != 0;
+  e.keyclick_sound = std::string(config::text_of(p.keyclick_sound));
+  e.normal_cursor_backspace = p.normal_cursor_backspace;
+  e.insert_cursor_backspace = p.insert_cursor_backspace;
+
+  datastream::QueryReplyOptions& sf = session_.structured_fields.options;
+  sf.transfer_block_size = p.transfer_block_size;
+  sf.reply_code_page = settings.reply_codepage != 0;
+  sf.dft_mode = p.dft_mode != 0;
+  sf.host_code_page = country_.host_code_page;
+
+  translator_.options.toggle_shift_caps = p.toggle_shift_caps != 0;
+  translator_.options.keytronics_keyboard = settings_.key_tronics_keyboard != 0;
+  keyboard::KeyboardInputOptions& k = keyboard_.options;
+  k.auto_keyboard_unlock = p.auto_keyboard_unlock != 0;
+  k.type_ahead = p.type_ahead != 0;
+  k.keyclick_on_error = p.keyclick_on_error != 0;
+  k.keyclick_sound = std::string(config::text_of(p.keyclick_sound));
+  variables_.host_name = std::string(config::text_of(p.host_name));
+  variables_.session_name = std::string(config::text_of(p.session_name));
+  // A new profile chooses its screen anew: the mode is "none chosen" until the erase below
+  // switches to the default size, so an edited default size takes effect at once.
+  session_.screen.ps.mode = screen::ScreenMode::None;
+  session_.screen.erase_and_set_mode(screen::ScreenMode::Default);
+  host_.profile_applied();
+}
+
+void SessionFrame::first_paint() {
+  const FirstPaintAction action = first_paint_action(command_line_, session_from_command_line_);
+  config::SessionProfile& profile = file_.profile;
+  net::Connection& connection = session_.connection;
+  if (action.kind == FirstPaintAction::Kind::ConnectToHost) {
+    config::set_text(profile.host_name, action.host);
+    if (action.also_last_host) config::set_text(profile.last_host_name, action.host);
+    connection.options.host = action.host;
+    if (connection.start_connection(action.host)) {
+      refresh_session_window();
+      return;
+    }
+    session_.screen.set_status(screen::Status::NotConnected);
+    if (ui_.message_box(connection.message(), "Pelko Connection Error",
+                        platform::MessageIcon::None,
+                        platform::MessageButtons::RetryCancel) != platform::MessageAnswer::Retry) {
+      refresh_session_window();
+      return;
+    }
+    config::set_text(profile.session_file, "");
+  } else if (action.clear_session_file) {
+    config::set_text(profile.session_file, "");
+  }
+  connection.connect_session(net::ConnectReason::Interactive);
+  refresh_session_window();
+}
+
+void SessionFrame::frame_tick() {
+  const auto duties = ticker_.tick(macros_->active() ? MacroActivity::Running : MacroActivity::None);
+  if (duties.redraw_status) ui_.redraw_status();
+  if (duties.tick_zero) {
+    session_.connection.tick_cycle();
+    // The countdown falls on the tick cycle; the status line shows it.
+    if (session_.screen.status() == screen::Status::Connecting) ui_.redraw_status();
+    host_.show_title(expanded_title());
+  }
+}
+
+void SessionFrame::end() {
+  if (ended_) return;
+  ended_ = true;
+  if (loaded_) save_session_file();
+  session_.connection.release();
+}
+
+config::WindowMetrics SessionFrame::metrics() const {
+  config::WindowMetrics m;
+  m.current_screen = session_.screen.ps.geometry;
+  const display::CellSize cell = host_.cell();
+  m.cell_width = cell.width;
+  m.cell_height = cell.height;
+  return m;
+}
+
+void SessionFrame::save_session_file() {
+  if (loaded_ && file_backed_) file_.save(config::SaveMode::Always, true, metrics());
+}
+
+void SessionFrame::save_if_changed() {
+  if (loaded_ && file_backed_) file_.save(config::SaveMode::IfChanged, false, metrics());
+}
+
+void SessionFrame::dump_buffers() {
+  session_.trace.snapshot(session_.screen.ps);
+  ui_.message_box(buffers_dumped_text(letter()), kBuffersDumpedCaption,
+                  platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+}
+
+bool SessionFrame::toggle_trace() {
+  net::Trace& trace = session_.trace;
+  if (trace.on()) {
+    trace.stop();
+    ui_.message_box(trace_stopped_text(letter()), kTraceStoppedCaption,
+                    platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+    return false;
+  }
+  ui_.message_box(trace_started_text(letter()), kTraceStartedCaption,
+                  platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+  trace.start();
+  return true;
+}
+
+display::StatusInputs SessionFrame::status_inputs(const StatusExtras& extras) const {
+  const config::SessionProfile& p = file_.profile;
+  const screen::Screen& screen = session_.screen;
+  display::StatusInputs in;
+  in.columns = screen.ps.geometry.columns;
+  in.status = screen.status();
+  in.connect_countdown = session_.connection.countdown();
+  in.connect_timeout = p.connect_timeout;
+  in.screen_capture = session_.keys.screen_capture();
+  in.status_template = config::text_of(p.status_line);
+  in.insert_mode = screen.insert_mode;
+  in.caps_lock = keyboard_.caps_lock();
+  in.num_lock = keyboard_.num_lock();
+  in.shift_state = std::clamp(extras.shift_state, 0, 3);
+  in.macro_indicator = ticker_.macro_indicator();
+  in.show_position = p.row_column_on_status_line != 0;
+  if (in.show_position) {
+    in.position_text = display::position_text(display::take_snapshot(screen), extras.selection,
+                                              p.modify_column_in_ispf_edit != 0);
+  }
+  return in;
+}
+
+std::string SessionFrame::expanded_title() {
+  return expand_template(config::text_of(file_.profile.window_title), variables_,
+                         local_time_now());
+}
+
+// --- connection hooks
+
+bool SessionFrame::session_file_named() {
+  return !file_backed_ || !config::text_of(file_.profile.session_file).empty();
+}
+
+bool SessionFrame::reload_session_file() {
+  // A session opened on a file for one command keeps what the command set in its profile.
+  if (file_backed_ && !file_.load()) return false;
+  apply_profile();
+  return true;
+}
+
+void SessionFrame::clear_session_file_name() { config::set_text(file_.profile.session_file, ""); }
+
+bool SessionFrame::run_connect_dialog() {
+  if (!dialogs_->connect()) return false;
+  session_.connection.options.host = std::string(config::text_of(file_.profile.host_name));
+  return true;
+}
+
+void SessionFrame::refresh_session_window() {
+  variables_.host_name = std::string(config::text_of(file_.profile.host_name));
+  host_.profile_applied();
+  host_.show_title(expanded_title());
+  ui_.invalidate_screen();
+  ui_.redraw_status();
+}
+
+// The command line's macro is used once, whether or not a macro engine plays it.
+void SessionFrame::play_command_line_macro() {
+  std::string& macro = command_line_.slots[kMacroSlot];
+  if (macro.empty()) return;
+  last_played_macro_ = macro;
+  macros_->play(macro);
+  macro.clear();
+}
+
+void SessionFrame::dispatch_key(keyboard::KeyWord key) { session_.keys.dispatch(key, true); }
+
+void SessionFrame::line_mode_record_written() { ui_.invalidate_screen(); }
+
+// --- keyboard profile and oper hooks
+
+std::string SessionFrame::keyboard_file() {
+  return std::string(config::text_of(file_.profile.keyboard_file));
+}
+
+void SessionFrame::set_keyboard_file(std::string_view name) {
+  config::set_text(file_.profile.keyboard_file, name);
+}
+
+keyboard::OperHooks::Transfer SessionFrame::transfer_dialog(std::uint8_t oper_code) {
+  return transfers_->run(oper_code);
+}
+
+bool SessionFrame::options_notebook() { return dialogs_->options_notebook(options_page_); }
+
+void SessionFrame::keyboard_editor() { dialogs_->keyboard_editor(); }
+
+void SessionFrame::save_screen_to_disk(std::uint8_t oper_code) {
+  screen_output_->save_screen_to_disk(oper_code);
+}
+
+void SessionFrame::print_pc_file() { screen_output_->print_pc_file(); }
+
+std::string SessionFrame::session_file_name() {
+  return std::string(config::text_of(file_.profile.session_file));
+}
+
+void SessionFrame::save_session_as() { dialogs_->save_session_as(); }
+
+void SessionFrame::toggle_show_attributes() {
+  config::SessionProfile& p = file_.profile;
+  p.show_attribute_positions = p.show_attribute_positions != 0 ? 0 : 1;
+  ui_.invalidate_screen();
+}
+
+}  // namespace pelko::app

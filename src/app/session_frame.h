@@ -1,0 +1,284 @@
+// The session frame: everything one session is made of, put together once for every front end.
+// It owns the session file and its profile, the program settings, the country tables, the key
+// list, the keyboard table and files, the keyboard path and the `Session`, and it carries out
+// every start-up, reload, apply and save step that does not touch the operating system. A front
+// end (pelko32.exe's main window, `pelko start`, `pelko connect`, `pelko replay`) supplies only
+// the operating system's part through FrameHost and delivers events to the session.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/command_line.h"
+#include "app/session.h"
+#include "app/session_list.h"
+#include "app/startup.h"
+#include "app/subsystems.h"
+#include "app/title_template.h"
+#include "config/program_settings.h"
+#include "config/session_file.h"
+#include "display/font_layout.h"
+#include "display/pixels.h"
+#include "display/status_line.h"
+#include "intl/country_tables.h"
+#include "keyboard/key_list.h"
+#include "keyboard/key_translator.h"
+#include "keyboard/keyboard_files.h"
+#include "keyboard/keyboard_input.h"
+#include "keyboard/keyboard_table.h"
+#include "platform/clock.h"
+#include "platform/file_chooser.h"
+#include "platform/ini_store.h"
+#include "platform/session_window.h"
+#include "platform/socket.h"
+#include "platform/ui.h"
+
+namespace pelko::app {
+
+// The operating system's part of a session: windows, fonts, timers, menus, other session
+// processes. A front end without a window leaves the window steps as they are.
+class FrameHost {
+ public:
+  virtual ~FrameHost() = default;
+
+  // Start-up, in the order the frame calls them.
+  virtual void create_interface_fonts() {}
+  virtual void add_program_fonts() {}
+  virtual void create_child_windows() {}
+  virtual void start_frame_timer() {}
+  virtual void create_terminal_fonts() {}
+  virtual void build_menus() {}
+  virtual void allocate_copy_buffers(int, std::size_t) {}
+  // Claims the lowest free session letter among the running sessions, as one step no other
+  // starting session can interleave with; -1 when all 26 are in use.
+  virtual int take_session_index(int window_state) = 0;
+  virtual void notify_sessions() {}
+  virtual void hide_toolbar() {}
+  virtual void add_bar_items_to_system_menu() {}
+  virtual void set_class_icon(int) {}
+  // Other running sessions on the same session file, started in normal window state.
+  virtual int shared_file_count() = 0;
+  virtual void place_window(const config::SessionProfile&) {}
+
+  // The profile's palette, title or window options changed (after a load or an apply).
+  virtual void profile_applied() {}
+  virtual void show_title(std::string_view) {}
+  // The cell the terminal is laid out with; a save records the window for the default screen
+  // with it.
+  virtual display::CellSize cell() const { return display::kFallbackCell; }
+
+  // Timer 5: one second after the first data record of a connection.
+  virtual void start_first_record_timer(int milliseconds) = 0;
+  virtual void kill_first_record_timer() = 0;
+  virtual void close_main_window() {}
+  virtual void show_main_window() {}
+  // The session identity in the window (two window longs on Windows).
+  virtual void set_session_identity(std::uint32_t, std::uint32_t) {}
+
+  // Oper functions whose whole work is the window's: session commands, font steps, help, the
+  // bars, new sessions.
+  virtual void run_window_function(std::uint8_t) {}
+  virtual void refresh_menu() {}
+  virtual void activate_neighbour_session(bool) {}
+  virtual void locate_cursor() {}
+  virtual void switch_lock_off(keyboard::KeyboardWindow::Lock) {}
+};
+
+struct FramePlatform {
+  platform::Ui& ui;
+  platform::Clock& clock;
+  platform::Socket& socket;
+  platform::IniStore& ini;
+  FrameHost& host;
+  // Where key.lst, country.lst, the keyboard files and relative session files are.
+  std::filesystem::path program_directory;
+};
+
+// The status line's inputs that the frame does not know: a mouse selection's size.
+struct StatusExtras {
+  std::optional<display::SelectionSize> selection;
+  int shift_state = 0;
+};
+
+class SessionFrame final : private net::ConnectionHooks,
+                           private platform::SessionWindow,
+                           private keyboard::EventMacros,
+                           private keyboard::KeyboardProfile,
+                           private keyboard::OperHooks,
+                           private keyboard::KeyboardWindow {
+ public:
+  SessionFrame(FramePlatform platform, CommandLine command_line = {});
+  ~SessionFrame() override;
+  SessionFrame(const SessionFrame&) = delete;
+  SessionFrame& operator=(const SessionFrame&) = delete;
+
+  // pelko32.exe and `pelko start`: the program's start-up steps in their order.
+  StartupResult start();
+  // The first paint: the command line's host, or the session change.
+  void first_paint();
+  // `pelko connect` and `pelko replay`: one session file, without the program's start-up (no key
+  // list, keyboard file or letter). The profile may then be changed before `apply_profile`.
+  // Saves are off for such a session: it leaves the user's file as it found it.
+  bool open_session_file(const std::string& path, std::string& error);
+  // The country tables the profile chooses from a country file; false after its message.
+  bool load_country_tables(const std::filesystem::path& country_file);
+
+  // Takes the profile and the settings into every subsystem and erases the screen to its
+  // default mode, which a new profile may have resized.
+  void apply_profile();
+  // The frame timer (166 ms).
+  void frame_tick();
+  // The session ends: saved, connection released.
+  void end();
+  // Saves the session file when it changed (focus loss, connection closed).
+  void save_if_changed();
+
+  // Debug Functions > Dump Buffers: the screen planes into the trace file, and the message.
+  void dump_buffers();
+  // Debug Functions > Trace: starts or stops tracing, with the message; true when it is now on.
+  bool toggle_trace();
+
+  display::StatusInputs status_inputs(const StatusExtras& extras) const;
+  std::string expanded_title();
+  display::TemplateExpander& status_expander() { return status_expander_; }
+
+  Session& session() { return session_; }
+  const Session& session() const { return session_; }
+  config::SessionFile& session_file() { return file_; }
+  config::SessionProfile& profile() { return file_.profile; }
+  const config::SessionProfile& profile() const { return file_.profile; }
+  config::ProgramSettings& settings() { return settings_; }
+  const config::ProgramSettings& settings() const { return settings_; }
+  const intl::CountryTables& country() const { return country_; }
+  const keyboard::KeyboardTable& keyboard_table() const { return keyboard_table_; }
+  keyboard::KeyTranslator& translator() { return translator_; }
+  const keyboard::KeyTranslator& translator() const { return translator_; }
+  keyboard::KeyboardInput& keyboard() { return keyboard_; }
+  const keyboard::KeyboardInput& keyboard() const { return keyboard_; }
+  const std::optional<keyboard::KeyList>& key_list() const { return key_list_; }
+  SessionVariables& variables() { return variables_; }
+  const EventMacroSwitches& event_macros() const { return event_macros_; }
+  const CommandLine& command_line() const { return command_line_; }
+  FrameTicker& ticker() { return ticker_; }
+  const FrameTicker& ticker() const { return ticker_; }
+  int session_index() const { return session_index_; }
+  char letter() const { return session_letter(session_index_); }
+  bool loaded() const { return loaded_; }
+  // The last macro handed to the macro engine (the shut-down macro is played once per close).
+  const std::string& last_played_macro() const { return last_played_macro_; }
+  void set_last_played_macro(std::string name) { last_played_macro_ = std::move(name); }
+  void set_subsystems(const Subsystems& subsystems);
+  // The page the options notebook opens on next (a menu item names one).
+  void set_options_page(std::uint8_t page) { options_page_ = page; }
+  const std::filesystem::path& program_directory() const { return directory_; }
+  config::WindowMetrics metrics() const;
+  void save_session_file();
+
+ private:
+  class Startup;
+
+  // ConnectionHooks
+  bool session_file_named() override;
+  bool reload_session_file() override;
+  void clear_session_file_name() override;
+  bool run_connect_dialog() override;
+  void refresh_session_window() override;
+  void save_profile_if_changed() override { save_if_changed(); }
+  void close_main_window() override { host_.close_main_window(); }
+  void show_main_window() override { host_.show_main_window(); }
+  void start_first_record_timer(int ms) override { host_.start_first_record_timer(ms); }
+  void kill_first_record_timer() override { host_.kill_first_record_timer(); }
+  void play_command_line_macro() override;
+  void dispatch_key(keyboard::KeyWord key) override;
+  void line_mode_record_written() override;
+
+  // SessionWindow
+  void set_session_identity(std::uint32_t first, std::uint32_t second) override {
+    host_.set_session_identity(first, second);
+  }
+
+  // KeyboardProfile (save_session is shared with OperHooks)
+  std::string keyboard_file() override;
+  void set_keyboard_file(std::string_view name) override;
+  void save_session() override { save_session_file(); }
+
+  // OperHooks
+  void run(std::uint8_t oper_code) override { host_.run_window_function(oper_code); }
+  Transfer transfer_dialog(std::uint8_t oper_code) override;
+  bool options_notebook() override;
+  void reconfigure() override { apply_profile(); }
+  void keyboard_editor() override;
+  void refresh_menu() override { host_.refresh_menu(); }
+  void save_screen_to_disk(std::uint8_t oper_code) override;
+  void print_pc_file() override;
+  std::string session_file_name() override;
+  void save_session_as() override;
+  void activate_neighbour_session(bool lower) override {
+    host_.activate_neighbour_session(lower);
+  }
+  void locate_cursor() override { host_.locate_cursor(); }
+  void toggle_show_attributes() override;
+
+  // EventMacros, answered by the macro engine the frame has now
+  bool ready(keyboard::EventMacro which) override { return macros_->ready(which); }
+  int play(keyboard::EventMacro which, std::string_view passed_key) override {
+    return macros_->play(which, passed_key);
+  }
+
+  // KeyboardWindow
+  bool macro_active() override { return macros_->active(); }
+  bool drag_and_drop_in_progress() override { return false; }
+  void refresh_drag() override {}
+  void switch_lock_off(Lock lock) override { host_.switch_lock_off(lock); }
+
+  std::filesystem::path path_of(std::string_view name) const { return directory_ / name; }
+
+  platform::Ui& ui_;
+  FrameHost& host_;
+  platform::IniStore& ini_;
+  std::filesystem::path directory_;
+  CommandLine command_line_;
+  config::SessionFile file_;
+  config::ProgramSettings settings_;
+  Session session_;
+  intl::CountryTables country_;
+  keyboard::KeyboardTable keyboard_table_;
+  keyboard::KeyTranslator translator_{keyboard_table_, country_};
+  platform::NullFileChooser file_chooser_;
+  keyboard::KeyboardFiles keyboard_files_;
+  std::optional<keyboard::KeyList> key_list_;
+
+  MacroEngine null_macros_;
+  TransferDialogs null_transfers_;
+  ScreenOutput null_screen_output_;
+  ConfigurationDialogs null_dialogs_;
+  Keypad null_keypad_;
+  MacroEngine* macros_ = &null_macros_;
+  TransferDialogs* transfers_ = &null_transfers_;
+  ScreenOutput* screen_output_ = &null_screen_output_;
+  ConfigurationDialogs* dialogs_ = &null_dialogs_;
+  Keypad* keypad_ = &null_keypad_;
+
+  keyboard::KeyboardInput keyboard_;
+  SessionVariables variables_;
+  SessionTemplateExpander status_expander_;
+  EventMacroSwitches event_macros_;
+  FrameTicker ticker_;
+  std::string last_played_macro_;
+  std::uint8_t options_page_ = 0;
+  int session_index_ = -1;
+  bool loaded_ = false;
+  bool session_from_command_line_ = false;
+  // A session opened on one file by `pelko connect` or `pelko replay` neither reloads nor saves it.
+  bool file_backed_ = true;
+  bool ended_ = false;
+};
+
+// The local time for templates.
+std::tm local_time_now();
+
+}  // namespace pelko::app

@@ -1,0 +1,69 @@
+// The subsystems of a session that arrive with their own work: macros, file transfer, printing
+// and saving the screen, the keypad, and the configuration dialogs. Each is an interface that the
+// session frame owns; a front end gives the frame the implementations it has, and the frame
+// answers with the null one until then. So a new subsystem lands in its own folder and in the
+// frame, never in a front end's window code.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "keyboard/dispatcher_hooks.h"
+#include "keyboard/event_macros.h"
+
+namespace pelko::app {
+
+class MacroEngine : public keyboard::EventMacros {
+ public:
+  // Playing, paused or waiting.
+  virtual bool active() const { return false; }
+  // Plays a macro file by name (the command line's "/M", the start-up and shut-down macros).
+  virtual void play(std::string_view) {}
+  bool ready(keyboard::EventMacro) override { return false; }
+  int play(keyboard::EventMacro, std::string_view) override { return 0; }
+};
+
+class TransferDialogs {
+ public:
+  virtual ~TransferDialogs() = default;
+  // The download (ReceiveFromHost) or upload (SendToHost) dialog.
+  virtual keyboard::OperHooks::Transfer run(std::uint8_t) {
+    return keyboard::OperHooks::Transfer::Cancelled;
+  }
+};
+
+class ScreenOutput {
+ public:
+  virtual ~ScreenOutput() = default;
+  // SaveScreenToDisk and AppendScreenToDisk.
+  virtual void save_screen_to_disk(std::uint8_t) {}
+  virtual void print_pc_file() {}
+};
+
+class ConfigurationDialogs {
+ public:
+  virtual ~ConfigurationDialogs() = default;
+  // The connect dialog; OK has put the chosen host into the profile.
+  virtual bool connect() { return false; }
+  // The options notebook at a page (0: where it was left); true when it ended with OK.
+  virtual bool options_notebook(std::uint8_t) { return false; }
+  virtual void keyboard_editor() {}
+  virtual void save_session_as() {}
+};
+
+class Keypad {
+ public:
+  virtual ~Keypad() = default;
+  virtual void open() {}
+};
+
+// What a frame has of each; members left as they are answer with nothing.
+struct Subsystems {
+  MacroEngine* macros = nullptr;
+  TransferDialogs* transfers = nullptr;
+  ScreenOutput* screen_output = nullptr;
+  ConfigurationDialogs* dialogs = nullptr;
+  Keypad* keypad = nullptr;
+};
+
+}  // namespace pelko::app
