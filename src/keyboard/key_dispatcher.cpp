@@ -91,6 +91,13 @@ void KeyDispatcher::dispatch(KeyWord key, bool forced) {
   }
 
   if (key.is(KeyKind::Edit, edit::kNoFunction)) return;
+  // Without a connection there is no host to type for: the blank screen of a session that is
+  // not (or no longer) connected takes no characters.
+  if (!screen::is_connected(status) &&
+      (kind == KeyKind::Char || key.is(KeyKind::Edit, edit::kDup) ||
+       key.is(KeyKind::Edit, edit::kFieldMark))) {
+    return;
+  }
   switch (kind) {
     case KeyKind::Action:
     case KeyKind::Edit:

@@ -95,6 +95,8 @@ inline constexpr std::uint8_t kSysReq = 0x1E;
 namespace edit {
 inline constexpr std::uint8_t kBackspace = 0x00;
 inline constexpr std::uint8_t kCapsLock = 0x02;
+inline constexpr std::uint8_t kDup = 0x09;
+inline constexpr std::uint8_t kFieldMark = 0x0D;
 inline constexpr std::uint8_t kInsert = 0x0F;
 inline constexpr std::uint8_t kNoFunction = 0x13;
 inline constexpr std::uint8_t kPasteOverlay = 0x14;

@@ -176,6 +176,11 @@ class LineModeAndSscp(unittest.TestCase):
             header, data = c.record()
             self.assertEqual(7, header[0])          # SSCP-LU-DATA
             self.assertIn("ENTER LOGON", data.decode("cp037"))
+            # The whole input is the command: the screen's own text sent back with it is refused.
+            c.send(ebcdic("ENTER LOGON TO START A SESSION:LOGON"), bytes([7, 0, 0, 0, 0]))
+            header, refusal = c.record()
+            self.assertEqual(7, header[0])
+            self.assertIn("INVALID COMMAND", refusal.decode("cp037"))
             c.send(ebcdic("LOGON"), bytes([7, 0, 0, 0, 0]))
             header, bind = c.record()
             self.assertEqual(3, header[0])          # BIND-IMAGE

@@ -145,6 +145,17 @@ class SendTest(unittest.TestCase):
             last_inbound = [l for l in self.inbound_lines() if l != "00"][-1]
             self.assertTrue(last_inbound.startswith("7D "), "no AID record for Attn")
 
+    def test_sscp_lu_logon_sends_only_what_was_typed(self):
+        """A USS logon screen: the host takes the whole input as its command, so the session must
+        send the typed characters and nothing of the host's own text."""
+        host = Host(DEMOHOST, "--sscp")
+        self.addCleanup(host.stop)
+        r = pelko(host.port, "--tn3270e", "--send", "LOGON{Enter}", "--print-each")
+        self.assertEqual(r.returncode, 0, r.stderr + r.stdout)
+        self.assertIn("SSCP-LU input 'LOGON'", host.log_text())
+        self.assertNotIn("refused", host.log_text())
+        self.assertIn("LOGON", reports(r.stdout)[-1][0], "the LU-LU session's logon panel")
+
     def test_stdin_lines_answer_ok_or_error(self):
         lines = "6{Enter}\n{Nope}\nTIME{Enter}\n"
         r = pelko(self.host.port, "--send", LOGON, "--stdin", stdin=lines)

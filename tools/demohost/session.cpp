@@ -175,12 +175,21 @@ void Session::on_record(const Header& h, const Bytes& data) {
       return;
     }
     if (h.type == DataType::SscpLuData) {
-      // The SSCP-LU screen: LOGON (or anything) starts the LU-LU session.
-      auto in = parse_inbound(data, 1920);
+      // The SSCP-LU screen reads its input as a USS command table does: the whole input is the
+      // command, so a terminal that sends the screen's own text back with the typed one is
+      // refused, as a real host would refuse it.
       const std::string text = upper(trim(ascii(data)));
       log("SSCP-LU input '" + text + "'");
-      if (text.find("LOGOFF") != std::string::npos) {
+      const std::string verb = text.substr(0, text.find(' '));
+      if (verb == "LOGOFF") {
         closing_ = true;
+        return;
+      }
+      if (verb != "LOGON") {
+        log("SSCP-LU command refused");
+        Bytes r = ebcdic("INVALID COMMAND SYNTAX");
+        r.push_back(0x15);
+        telnet_.send_record(r, DataType::SscpLuData);
         return;
       }
       sscp_ = false;

@@ -1,0 +1,230 @@
+// The session frame wires a whole session as the front ends run it: these cases go through the
+// frame's own apply, connect and keyboard path, never through a hand-made shortcut.
+#include "app/session_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "config/session_profile.h"
+#include "keyboard/key_functions.h"
+#include "net/testing/connection_fixture.h"
+#include "platform/testing/recording_ui.h"
+
+namespace pelko::app {
+namespace {
+
+using net::testing::ByteVector;
+
+class RecordingHost final : public FrameHost {
+ public:
+  int take_session_index(int) override { return 0; }
+  int shared_file_count() override { return 0; }
+  void start_first_record_timer(int) override {}
+  void kill_first_record_timer() override {}
+  void show_title(std::string_view text) override { title = std::string(text); }
+  std::string title;
+};
+
+ByteVector framed(const ByteVector& record) {
+  ByteVector out;
+  for (const auto b : record) {
+    out.push_back(b);
+    if (b == 0xFF) out.push_back(0xFF);
+  }
+  out.push_back(0xFF);
+  out.push_back(0xEF);
+  return out;
+}
+
+ByteVector subnegotiation(const ByteVector& body) {
+  ByteVector out = {0xFF, 0xFA};
+  out.insert(out.end(), body.begin(), body.end());
+  out.push_back(0xFF);
+  out.push_back(0xF0);
+  return out;
+}
+
+ByteVector ebcdic(std::string_view text) {
+  // Capital letters, digits, blank and colon are all this needs.
+  ByteVector out;
+  for (const char c : text) {
+    if (c >= 'A' && c <= 'I') out.push_back(static_cast<std::uint8_t>(0xC1 + (c - 'A')));
+    else if (c >= 'J' && c <= 'R') out.push_back(static_cast<std::uint8_t>(0xD1 + (c - 'J')));
+    else if (c >= 'S' && c <= 'Z') out.push_back(static_cast<std::uint8_t>(0xE2 + (c - 'S')));
+    else if (c == ':') out.push_back(0x7A);
+    else out.push_back(0x40);
+  }
+  return out;
+}
+
+class SessionFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(frame.open_session_file(
+        (std::filesystem::path(PELKO_DIST_DIR) / "standard.ses").string(), error))
+        << error;
+    config::SessionProfile& p = frame.profile();
+    config::set_text(p.host_name, "10.0.0.1");
+    p.port = 23;
+    p.connect_timeout = 30;
+    frame.apply_profile();
+  }
+  void connect() {
+    frame.session().connection.connect_session(net::ConnectReason::Interactive);
+    frame.session().connection.connect_completed(0);
+  }
+  void feed(const ByteVector& bytes) {
+    socket.inbound.push_back(bytes);
+    frame.session().connection.readable();
+  }
+  // The last data record the session sent, without its IAC EOR.
+  ByteVector last_record() const {
+    for (auto it = socket.sent.rbegin(); it != socket.sent.rend(); ++it) {
+      if (it->size() >= 2 && (*it)[it->size() - 2] == 0xFF && it->back() == 0xEF) {
+        return ByteVector(it->begin(), it->end() - 2);
+      }
+    }
+    return {};
+  }
+  void press(std::string_view name) {
+    const auto key = keyboard::catalogue_find(name);
+    ASSERT_TRUE(key.has_value()) << name;
+    frame.keyboard().run(*key);
+  }
+  void type(std::string_view text) {
+    for (const char c : text) {
+      frame.keyboard().run(keyboard::KeyWord::make(keyboard::KeyKind::Char,
+                                                   static_cast<std::uint8_t>(c)));
+    }
+  }
+
+  platform::testing::RecordingUi ui;
+  platform::ManualClock clock;
+  net::testing::FakeSocket socket;
+  platform::NullIniStore ini;
+  RecordingHost host;
+  SessionFrame frame{{ui, clock, socket, ini, host, PELKO_DIST_DIR}};
+};
+
+// A USS logon screen over TN3270E: the host's own SSCP-LU text is repainted, so only the typed
+// characters go out with Enter, without AID or cursor address.
+TEST_F(SessionFrameTest, SscpLuInputSendsExactlyTheTypedCharacters) {
+  frame.profile().tn3270e_requested = 1;
+  frame.apply_profile();
+  connect();
+  feed({0xFF, 0xFD, 0x28});                              // DO TN3270E
+  feed(subnegotiation({0x28, 0x08, 0x02}));              // SEND DEVICE-TYPE
+  ByteVector device_is = {0x28, 0x02, 0x04};             // DEVICE-TYPE IS ... CONNECT LU1
+  for (const char c : std::string_view("IBM-3278-2-E")) device_is.push_back(static_cast<std::uint8_t>(c));
+  device_is.insert(device_is.end(), {0x01, 'L', 'U', '1'});
+  feed(subnegotiation(device_is));
+  feed(subnegotiation({0x28, 0x03, 0x04, 0x02}));        // FUNCTIONS IS (SYSREQ... none needed)
+  ASSERT_TRUE(frame.session().screen.modes.tn3270e);
+
+  ByteVector sscp = {0x07, 0x00, 0x00, 0x00, 0x00};
+  const ByteVector text = ebcdic("ENTER LOGON:");
+  sscp.insert(sscp.end(), text.begin(), text.end());
+  sscp.push_back(0x15);
+  feed(framed(sscp));
+  ASSERT_TRUE(frame.session().screen.modes.sscp_lu);
+  ASSERT_EQ(frame.session().screen.status(), screen::Status::Unlocked);
+
+  type("IBM");
+  press("Enter");
+  const ByteVector sent = last_record();
+  ASSERT_GE(sent.size(), 5u);
+  EXPECT_EQ(sent[0], 0x07) << "SSCP-LU data";
+  EXPECT_EQ(ByteVector(sent.begin() + 5, sent.end()), (ByteVector{0xC9, 0xC2, 0xD4}));
+}
+
+// The profile's code page reaches the Character Sets reply when ReplyCodepage is set.
+TEST_F(SessionFrameTest, CharacterSetsReplyCarriesTheProfilesCodePage) {
+  frame.settings().reply_codepage = 1;
+  config::set_text(frame.profile().screen_code_page, "Austria/Germany");
+  ASSERT_TRUE(frame.load_country_tables(std::filesystem::path(PELKO_DIST_DIR) / "country.lst"))
+      << (ui.messages.empty() ? "" : ui.messages.back().text);
+  frame.apply_profile();
+  connect();
+  feed(net::testing::plain_negotiation());
+  feed(framed({0xF3, 0x00, 0x05, 0x01, 0xFF, 0x02}));  // Read Partition Query
+  const ByteVector reply = last_record();
+  const ByteVector qcode = {0x81, 0x85};
+  const auto at = std::search(reply.begin(), reply.end(), qcode.begin(), qcode.end());
+  ASSERT_NE(at, reply.end()) << "no Character Sets reply";
+  const auto start = static_cast<std::size_t>(at - reply.begin()) - 2;
+  ASSERT_LT(start + 19, reply.size());
+  EXPECT_EQ(reply[start + 18], 0x01);
+  EXPECT_EQ(reply[start + 19], 0x11) << "code page 273";
+}
+
+// An edited default size takes effect when the profile is applied, not only after a mode change:
+// the screen and the next connection both have it.
+TEST_F(SessionFrameTest, AppliedProfileChoosesTheScreenSizeAnew) {
+  connect();
+  feed(net::testing::plain_negotiation());
+  ASSERT_EQ(frame.session().screen.ps.geometry, (screen::Geometry{24, 80}));
+  frame.profile().default_rows = 43;
+  frame.profile().default_columns = 80;
+  frame.apply_profile();
+  EXPECT_EQ(frame.session().screen.ps.geometry, (screen::Geometry{43, 80}));
+  connect();
+  EXPECT_EQ(frame.session().screen.ps.geometry, (screen::Geometry{43, 80}));
+}
+
+TEST_F(SessionFrameTest, ADisconnectedSessionTakesNoTyping) {
+  ASSERT_EQ(frame.session().screen.status(), screen::Status::NotConnected);
+  type("ABC");
+  press("Dup");
+  const auto& chars = frame.session().screen.ps.planes.character;
+  EXPECT_TRUE(std::all_of(chars.begin(), chars.begin() + 1920, [](std::uint8_t c) { return c == 0; }));
+  EXPECT_EQ(frame.session().screen.ps.cursor, 0);
+
+  connect();
+  feed(net::testing::plain_negotiation());
+  feed(framed({0xF5, 0xC2}));  // Erase/Write, keyboard restored
+  type("ABC");
+  EXPECT_EQ(chars[0], 'A') << "once connected the unformatted screen takes typing";
+}
+
+// The status line's inputs come from the session as it stands: the cursor position when the
+// profile asks for it, the falling countdown while connecting, the screen capture letter.
+TEST_F(SessionFrameTest, StatusInputsFollowTheSession) {
+  frame.profile().row_column_on_status_line = 1;
+  connect();
+  feed(net::testing::plain_negotiation());
+  feed(framed({0xF5, 0xC2}));
+  frame.session().screen.ps.cursor = 2 * 80 + 9;
+  EXPECT_EQ(frame.status_inputs({}).position_text, "3,10");
+  frame.profile().row_column_on_status_line = 0;
+  EXPECT_FALSE(frame.status_inputs({}).show_position);
+
+  press("ScreenCapture");
+  EXPECT_TRUE(frame.status_inputs({}).screen_capture);
+
+  frame.session().connection.release();
+  frame.session().connection.connect_session(net::ConnectReason::Interactive);
+  ASSERT_EQ(frame.session().screen.status(), screen::Status::Connecting);
+  const int first = frame.status_inputs({}).connect_countdown;
+  for (int i = 0; i < 8; ++i) frame.frame_tick();
+  EXPECT_EQ(frame.status_inputs({}).connect_countdown, first - 2) << "one step per tick cycle";
+}
+
+TEST_F(SessionFrameTest, DumpBuffersWritesTheScreenIntoTheTraceAndSaysSo) {
+  const auto trace = std::filesystem::temp_directory_path() /
+                     ("pelko_frame_dump_" +
+                      std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".trc");
+  frame.session().trace = net::Trace(trace.string());
+  frame.dump_buffers();
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().caption, "Buffers Dumped");
+  EXPECT_EQ(ui.messages.back().text.rfind("Screen buffers were dumped to file SESSION", 0), 0u);
+  EXPECT_GT(std::filesystem::file_size(trace), 9602u) << "a 24x80 snapshot";
+  EXPECT_FALSE(frame.session().trace.on()) << "tracing was off and stays off";
+  std::filesystem::remove(trace);
+}
+
+}  // namespace
+}  // namespace pelko::app
