@@ -163,9 +163,18 @@ void MainWindow::redraw_status_line() {
   if (!running() || status_.handle() == nullptr) return;
   app::StatusExtras extras;
   extras.shift_state = frame_->translator().table_shift_state();
-  invalidate(status_.handle(),
-             status_line_.redraw(frame_->status_inputs(extras), frame_->status_expander(),
-                                 terminal_fonts_.cell(), layout_.terminal.left));
+  const std::vector<display::Rect> changed =
+      status_line_.redraw(frame_->status_inputs(extras), frame_->status_expander(),
+                          terminal_fonts_.cell(), layout_.terminal.left);
+  if (changed.empty()) return;
+  invalidate(status_.handle(), changed);
+  // The text is also the status window's own, for screen readers and other programs that read
+  // windows: byte for character, the status symbols included.
+  const std::string& text = status_line_.text();
+  std::wstring wide(text.size(), L' ');
+  std::transform(text.begin(), text.end(), wide.begin(),
+                 [](char c) { return static_cast<wchar_t>(static_cast<unsigned char>(c)); });
+  SetWindowTextW(status_.handle(), wide.c_str());
 }
 
 void MainWindow::redraw_cursor() {
@@ -176,6 +185,8 @@ void MainWindow::redraw_cursor() {
   invalidate(terminal_.handle(),
              cursor_tracker_.update(display::cursor_op::kHide | display::cursor_op::kShow, snapshot,
                                     terminal_fonts_.cell(), cursor_options()));
+  // The status line shows where the cursor is.
+  if (frame_->profile().row_column_on_status_line != 0) redraw_status_line();
 }
 
 void MainWindow::invalidate_rows(std::span<const std::uint8_t> rows) {

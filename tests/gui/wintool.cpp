@@ -98,6 +98,28 @@ std::vector<SessionWindow> sessions() {
   return found;
 }
 
+
+// A child window by class, found by enumeration: another process's class names are not known
+// to FindWindowEx here.
+HWND find_child(HWND window, const wchar_t* class_name) {
+  struct Search {
+    const wchar_t* name;
+    HWND found;
+  } search{class_name, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        std::array<wchar_t, 64> name{};
+        GetClassNameW(h, name.data(), static_cast<int>(name.size()));
+        if (std::wcscmp(name.data(), s->name) != 0) return TRUE;
+        s->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -138,23 +160,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc == 4 && std::wcscmp(argv[1], L"child") == 0) {
     HWND window = FindWindowW(nullptr, argv[2]);
     if (window == nullptr) return 1;
-    // By enumeration: another process's class names are not known to FindWindowEx here.
-    struct Search {
-      const wchar_t* name;
-      HWND found;
-    } search{argv[3], nullptr};
-    EnumChildWindows(
-        window,
-        [](HWND h, LPARAM lp) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(lp);
-          std::array<wchar_t, 64> name{};
-          GetClassNameW(h, name.data(), static_cast<int>(name.size()));
-          if (std::wcscmp(name.data(), s->name) != 0) return TRUE;
-          s->found = h;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    HWND child = search.found;
+    HWND child = find_child(window, argv[3]);
     if (child == nullptr) return 1;
     RECT r;
     GetClientRect(child, &r);
@@ -162,6 +168,20 @@ int wmain(int argc, wchar_t** argv) {
     ClientToScreen(child, &p);
     std::printf("%ld %ld %ld %ld\n", static_cast<long>(p.x), static_cast<long>(p.y),
                 static_cast<long>(r.right), static_cast<long>(r.bottom));
+    return 0;
+  }
+  // The window text of a child (by class), as UTF-8 on one line.
+  if (argc == 4 && std::wcscmp(argv[1], L"text") == 0) {
+    HWND window = FindWindowW(nullptr, argv[2]);
+    if (window == nullptr) return 1;
+    HWND child = find_child(window, argv[3]);
+    if (child == nullptr) return 1;
+    std::array<wchar_t, 512> text{};
+    GetWindowTextW(child, text.data(), static_cast<int>(text.size()));
+    std::array<char, 2048> utf8{};
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, utf8.data(), static_cast<int>(utf8.size()),
+                        nullptr, nullptr);
+    std::printf("%s\n", utf8.data());
     return 0;
   }
   if (argc == 6 && std::wcscmp(argv[1], L"post") == 0) {
@@ -184,7 +204,7 @@ int wmain(int argc, wchar_t** argv) {
                : 1;
   }
   if (argc != 3) {
-    std::fwprintf(stderr, L"usage: wintool close|origin|menu TITLE | close-letter L | sessions | zorder | user-all N | press TITLE ID | child TITLE CLASS | post TITLE MSG WPARAM LPARAM | size TITLE WIDTH HEIGHT\n");
+    std::fwprintf(stderr, L"usage: wintool close|origin|menu TITLE | close-letter L | sessions | zorder | user-all N | press TITLE ID | child TITLE CLASS | text TITLE CLASS | post TITLE MSG WPARAM LPARAM | size TITLE WIDTH HEIGHT\n");
     return 2;
   }
   if (std::wcscmp(argv[1], L"user-all") == 0) {
