@@ -115,6 +115,28 @@ def case_host(place, host):
         raise Failure("HOSTNAME not saved:\n" + show.stdout)
 
 
+def case_codepage(place, host):
+    """ReplyCodepage=1 in pelko.ini: the Character Sets reply of a real session carries the code
+    page of the session file's screen code page (Austria/Germany: 273)."""
+    with open(place.path("pelko.ini"), "w") as f:
+        f.write("[Pelko]\nReplyCodepage=1\n")
+    place.session_file("german.ses", "127.0.0.1:%d" % host.port)
+    with open(place.path("german.ses"), "r+b") as f:
+        f.seek(24 + 0x792)
+        f.write(b"Austria/Germany".ljust(32, b"\0"))
+    expect(place.start("--trace", "german.ses"), 0, "session A german.ses")
+    replies = [d for k, d in trace_records(place.path("sessionA.trc"))
+               if k == 3 and d[:1] == b"\x88"]
+    if not replies:
+        raise Failure("no query reply in the trace")
+    at = replies[0].find(b"\x81\x85")
+    if at < 2:
+        raise Failure("no Character Sets reply: %s" % replies[0].hex())
+    code_page = replies[0][at - 2 + 18:at - 2 + 20]
+    if code_page != b"\x01\x11":
+        raise Failure("Character Sets reply carries code page %s, wanted 0111" % code_page.hex())
+
+
 def case_url(place, host):
     expect(place.start("TN3270://127.0.0.1:%d/" % host.port), 0, "session A standard.ses")
 
