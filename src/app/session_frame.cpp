@@ -267,8 +267,8 @@ config::WindowMetrics SessionFrame::metrics() const {
   return m;
 }
 
-void SessionFrame::save_session_file() {
-  if (loaded_ && file_backed_) file_.save(config::SaveMode::Always, true, metrics());
+void SessionFrame::save_session_file(bool explicit_save) {
+  if (loaded_ && file_backed_) file_.save(config::SaveMode::Always, explicit_save, metrics());
 }
 
 void SessionFrame::save_if_changed() {

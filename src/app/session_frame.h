@@ -176,7 +176,9 @@ class SessionFrame final : private net::ConnectionHooks,
   void set_options_page(std::uint8_t page) { options_page_ = page; }
   const std::filesystem::path& program_directory() const { return directory_; }
   config::WindowMetrics metrics() const;
-  void save_session_file();
+  // Writes the session file whether or not it changed; a save the user did not ask for is not
+  // explicit, and the NoAutoSave setting skips those.
+  void save_session_file(bool explicit_save = true);
 
  private:
   class Startup;

@@ -161,7 +161,7 @@ void MainWindow::activate_neighbour_session(bool lower) {
 // Another process of this program: the new session takes its own letter and, on the same file,
 // its window 22 pixels further on. The file is saved first so that it starts from this state.
 void MainWindow::start_new_session(const std::string& command_line) {
-  frame_->save_session_file();
+  frame_->save_session_file(false);
   std::array<wchar_t, MAX_PATH> module{};
   GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
   std::wstring line = L"\"" + std::wstring(module.data()) + L"\"";
