@@ -1,8 +1,8 @@
 #include "config/ini_file.h"
 
-#include <cstdio>
-#include <fstream>
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace pelko::config {
@@ -76,7 +76,7 @@ std::optional<KeyLine> key_line(std::string_view line) {
   return KeyLine{trim(t.substr(0, eq)), trim(t.substr(eq + 1))};
 }
 
-// The whole file; an unreadable rest counts as the end.
+// The whole file, as far as it reads; the stream's bad bit says whether it stopped short.
 std::string read_all(std::ifstream& in) {
   std::string out;
   std::array<char, 4096> buffer{};
@@ -173,39 +173,50 @@ std::string ini_with_value(std::string_view text, std::string_view section, std:
   return out;
 }
 
+IniFileStore::ReadResult IniFileStore::read(std::string& text) {
+  text.clear();
+  std::ifstream in(path_, std::ios::binary);
+  if (in) {
+    text = read_all(in);
+    if (!in.bad()) return ReadResult::Whole;
+  } else {
+    std::error_code ec;
+    if (std::filesystem::status(path_, ec).type() == std::filesystem::file_type::not_found) {
+      return ReadResult::Missing;
+    }
+  }
+  text.clear();
+  unreadable_ = true;
+  return ReadResult::Failed;
+}
+
 std::string IniFileStore::get_string(std::string_view section, std::string_view key,
                                      std::string_view default_value) {
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return std::string(default_value);
-  const std::string text = read_all(in);
+  std::string text;
+  if (read(text) != ReadResult::Whole) return std::string(default_value);
   const auto v = ini_lookup(text, section, key);
   return v ? *v : std::string(default_value);
 }
 
 bool IniFileStore::write_string(std::string_view section, std::string_view key,
                                 std::string_view value) {
-  if (!ini_can_store(section, key, value)) return false;
+  last_error_.clear();
+  if (!ini_can_store(section, key, value)) {
+    last_error_ = "the value cannot be stored as one line";
+    return false;
+  }
   std::string text;
-  {
-    std::ifstream in(path_, std::ios::binary);
-    if (in) text = read_all(in);
+  if (!unreadable_) read(text);
+  if (unreadable_) {
+    last_error_ = "the file could not be read, and a write would lose what it holds";
+    return false;
   }
-  const std::string updated = ini_with_value(text, section, key, value);
-  const std::string temp = path_ + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(updated.data(), static_cast<std::streamsize>(updated.size()));
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
+  platform::FileWriteError error;
+  if (platform::write_file_atomically(path_, ini_with_value(text, section, key, value), error,
+                                      new_file_mode_)) {
+    return true;
   }
-  if (std::rename(temp.c_str(), path_.c_str()) == 0) return true;
-  // Where a rename cannot replace a file, make room first; the new text is complete by now.
-  std::remove(path_.c_str());
-  if (std::rename(temp.c_str(), path_.c_str()) == 0) return true;
-  std::remove(temp.c_str());
+  last_error_ = error.text;
   return false;
 }
 

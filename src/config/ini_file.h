@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_writer.h"
 #include "platform/ini_store.h"
 
 namespace pelko::config {
@@ -28,11 +29,19 @@ bool ini_can_store(std::string_view section, std::string_view key, std::string_v
 std::string ini_with_value(std::string_view text, std::string_view section, std::string_view key,
                            std::string_view value);
 
-// The file on disk, read at every call. A write goes to a new file beside it that then replaces
-// it, so a failed write leaves the old file whole.
+// The file on disk, read at every call. A write replaces the whole file through the file writer
+// (platform/file_writer.h): a failed write leaves the old file whole, and a file that exists keeps
+// its permissions; a new one is its owner's alone, since macro variables kept here may be
+// passwords.
+//
+// A file that is there but cannot be read (no permission, an I/O error) is never rewritten: the
+// settings in use came from the defaults, and a write would replace everything the file holds by
+// one key. The store remembers such a read and refuses every write from then on, until the
+// program starts again.
 class IniFileStore : public platform::IniStore {
  public:
-  explicit IniFileStore(std::string path) : path_(std::move(path)) {}
+  explicit IniFileStore(std::string path, unsigned new_file_mode = platform::kPrivateFileMode)
+      : path_(std::move(path)), new_file_mode_(new_file_mode) {}
 
   std::string get_string(std::string_view section, std::string_view key,
                          std::string_view default_value) override;
@@ -40,9 +49,19 @@ class IniFileStore : public platform::IniStore {
                     std::string_view value) override;
 
   const std::string& path() const { return path_; }
+  // Whether a read found the file there but could not read it.
+  bool unreadable() const { return unreadable_; }
+  // Why the last write failed, for a message after the file's name; empty after a good write.
+  const std::string& last_error() const { return last_error_; }
 
  private:
+  enum class ReadResult { Missing, Whole, Failed };
+  ReadResult read(std::string& text);
+
   std::string path_;
+  unsigned new_file_mode_;
+  bool unreadable_ = false;
+  std::string last_error_;
 };
 
 // The same rules on a text in memory, for tests and for code that builds a file before writing.

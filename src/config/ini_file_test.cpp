@@ -83,5 +83,51 @@ TEST(IniFile, FileStoreReadsDefaultsWithoutAFileAndKeepsTheRestOnWrite) {
   fs::remove_all(dir);
 }
 
+// The faults of the old write: a fixed temporary name that a planted link could redirect, a
+// mode lost on every write, and a file that could not be read replaced by one key.
+TEST(IniFile, FileStoreWritesKeepTheFileItsModeAndWhatCouldNotBeRead) {
+  const fs::path dir = fs::temp_directory_path() / "pelko_ini_safety_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path path = dir / "pelko.ini";
+  const auto text_of_file = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::string out;
+    char c = 0;
+    while (in.get(c)) out += c;
+    return out;
+  };
+
+  std::ofstream(path, std::ios::binary) << "[Pelko]\nA=1\n";
+  std::ofstream(dir / "victim", std::ios::binary) << "victim";
+  std::error_code no_links;
+  fs::create_symlink(dir / "victim", dir / "pelko.ini.new", no_links);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  IniFileStore store(path.string());
+  ASSERT_TRUE(store.write_string("Pelko", "LastSession", "a.ses")) << store.last_error();
+  EXPECT_EQ(text_of_file(path), "[Pelko]\nA=1\nLastSession=a.ses\n");
+  EXPECT_EQ(text_of_file(dir / "victim"), "victim");
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+#endif
+
+  // Something that is there but does not read as a file: a write is refused on its own read,
+  // and a store that once failed to read refuses even when the file reads again.
+  fs::remove(path);
+  fs::create_directory(path);
+  IniFileStore fresh(path.string());
+  EXPECT_FALSE(fresh.write_string("Pelko", "LastSession", "b.ses"));
+  EXPECT_EQ(fresh.last_error(), "the file could not be read, and a write would lose what it holds");
+  EXPECT_EQ(store.get_string("Pelko", "A", "default"), "default");
+  EXPECT_TRUE(store.unreadable());
+  fs::remove(path);
+  std::ofstream(path, std::ios::binary) << "[Pelko]\nA=1\n";
+  EXPECT_FALSE(store.write_string("Pelko", "LastSession", "b.ses"));
+  EXPECT_EQ(text_of_file(path), "[Pelko]\nA=1\n");
+  EXPECT_FALSE(store.last_error().empty());
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pelko::config

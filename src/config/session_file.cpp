@@ -1,9 +1,12 @@
 #include "config/session_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <vector>
+
+#include "platform/file_writer.h"
 
 namespace pelko::config {
 namespace {
@@ -23,6 +26,13 @@ constexpr std::array<std::array<std::uint8_t, 19>, kPrintModeCount> kDefaultLayo
      0x64, 0x5d, 0x64, 0x62},
 }};
 constexpr int kPcPrintMode = 5;
+
+// The same file under whatever name a load or a save gets for it.
+std::string file_key(const std::string& work) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::weakly_canonical(work, ec);
+  return ec ? work : p.string();
+}
 
 bool is_header(const char* bytes) {
   return std::memcmp(bytes, kSessionHeader.data(), kSessionHeader.size()) == 0;
@@ -158,28 +168,48 @@ bool SessionFile::load() {
   const SessionIdentity id = session_identity(work);
   window_->set_session_identity(id.first, id.second);
 
+  // A file that is there but fails to load is remembered, so that no save replaces it unasked.
+  const auto refuse = [&](const std::string& text) {
+    refused_ = file_key(work);
+    ui_->message_box(text, kSessionErrorCaption, platform::MessageIcon::Exclamation,
+                     platform::MessageButtons::Ok);
+    return false;
+  };
   std::ifstream in(work, std::ios::binary);
   if (!in) {
+    std::error_code ec;
+    if (std::filesystem::status(work, ec).type() != std::filesystem::file_type::not_found) {
+      return refuse(work + " could not be read; it is left as it is");
+    }
     ui_->message_box("Session file " + work + " was not found", kSessionErrorCaption,
                      platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
     return false;
   }
   std::array<char, kSessionHeader.size()> header{};
   in.read(header.data(), static_cast<std::streamsize>(header.size()));
+  if (in.bad()) return refuse(work + " could not be read; it is left as it is");
   if (in.gcount() != static_cast<std::streamsize>(header.size()) || !is_header(header.data())) {
-    ui_->message_box(work + " is not a valid session file for this version",
-                     kSessionErrorCaption, platform::MessageIcon::Exclamation,
-                     platform::MessageButtons::Ok);
-    return false;
+    return refuse(work + " is not a valid session file for this version");
   }
   // Bytes the file lacks keep their values in memory; the upgrade rules fill those that matter.
-  in.read(reinterpret_cast<char*>(profile_bytes(profile)), static_cast<std::streamsize>(kProfileSize));
-  const auto read = static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0));
+  // Nothing is taken into the profile before the file has proved whole.
+  SessionProfile read_profile = profile;
+  in.read(reinterpret_cast<char*>(profile_bytes(read_profile)),
+          static_cast<std::streamsize>(kProfileSize));
+  if (in.bad()) return refuse(work + " could not be read; it is left as it is");
+  const std::size_t size =
+      static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)) + kSessionHeader.size();
   in.close();
+  if (size < kOldestSessionFileSize) {
+    return refuse(work + " is too short to be a session file (" + std::to_string(size) +
+                  " bytes): it may have been cut short, and it is left as it is");
+  }
 
+  profile = read_profile;
   set_text(profile.session_file, work);
-  apply_upgrade_rules(profile, read + kSessionHeader.size());
+  apply_upgrade_rules(profile, size);
   saved_ = profile;
+  if (refused_ == file_key(work)) refused_.clear();
   return true;
 }
 
@@ -197,6 +227,21 @@ bool SessionFile::save(SaveMode mode, bool explicit_save, const WindowMetrics& m
   }
   saved_ = profile;
 
+  // A file that a load refused may be the user's only copy of the session: no save replaces it
+  // unasked, whether the save comes from a lost focus or from the end of the session. Once it is
+  // gone (moved away, or deleted) the session is saved there again.
+  if (!refused_.empty() && refused_ == file_key(work)) {
+    std::error_code ec;
+    if (std::filesystem::exists(work, ec) || ec) {
+      ui_->message_box(work + " was not saved: the file there could not be loaded and would be "
+                              "lost. Move it away to save this session there.",
+                       kSaveErrorCaption, platform::MessageIcon::Exclamation,
+                       platform::MessageButtons::Ok);
+      return false;
+    }
+    refused_.clear();
+  }
+
   // The file records the window for the default-mode screen, so that the next start, which
   // shows the default size, gets a window that fits it.
   const std::int16_t shown_width = profile.window_width;
@@ -211,23 +256,16 @@ bool SessionFile::save(SaveMode mode, bool explicit_save, const WindowMetrics& m
     }
   }
 
-  bool ok = false;
-  {
-    errno = 0;
-    std::ofstream out(work, std::ios::binary | std::ios::trunc);
-    if (out) {
-      out.write(kSessionHeader.data(), static_cast<std::streamsize>(kSessionHeader.size()));
-      out.write(reinterpret_cast<const char*>(profile_bytes(profile)),
-                static_cast<std::streamsize>(kProfileSize));
-      out.close();
-      ok = !out.fail();
-    }
-    if (!ok) {
-      const int code = errno != 0 ? errno : EIO;
-      ui_->message_box("Error " + std::to_string(code) + " while saving " + work,
-                       kSaveErrorCaption, platform::MessageIcon::Exclamation,
-                       platform::MessageButtons::Ok);
-    }
+  std::vector<std::uint8_t> bytes(kSessionFileSize);
+  std::memcpy(bytes.data(), kSessionHeader.data(), kSessionHeader.size());
+  std::memcpy(bytes.data() + kSessionHeader.size(), profile_bytes(profile), kProfileSize);
+  platform::FileWriteError error;
+  const bool ok = platform::write_file_atomically(work, bytes, error);
+  if (!ok) {
+    ui_->message_box("Error " + std::to_string(error.code) + " while saving " + work + ": " +
+                         error.text,
+                     kSaveErrorCaption, platform::MessageIcon::Exclamation,
+                     platform::MessageButtons::Ok);
   }
   if (ok) ini_->write_string("Pelko", "LastSession", text_of(profile.session_file));
 

@@ -20,6 +20,8 @@ namespace pelko::config {
 inline constexpr std::string_view kSessionHeader = "Pelko Session V1.00     ";
 static_assert(kSessionHeader.size() == 24);
 inline constexpr std::size_t kSessionFileSize = kSessionHeader.size() + kProfileSize;
+// The first version's files: anything shorter was cut short, not written by an older version.
+inline constexpr std::size_t kOldestSessionFileSize = 1936;
 
 inline constexpr std::string_view kSessionErrorCaption = "Pelko Session File Error";
 inline constexpr std::string_view kSaveErrorCaption = "File Save Error";
@@ -62,13 +64,17 @@ class SessionFile {
 
   const SessionProfile& saved_copy() const { return saved_; }
 
-  // Fills the profile from the file named in its session file field. A missing file or a wrong
-  // header is reported to the user and leaves the profile as it was; a short file is upgraded.
-  // Unlike a save, a load is never skipped, so it takes no explicit flag.
+  // Fills the profile from the file named in its session file field. A missing file, a wrong
+  // header, a file shorter than the first version's or one that cannot be read is reported to
+  // the user and leaves the profile as it was; a file of an older version is upgraded. Unlike a
+  // save, a load is never skipped, so it takes no explicit flag.
   bool load();
 
-  // Writes the profile to the file named in its session file field; on success `LastSession` in
-  // the initialisation file names it. Automatic saves pass explicit_save = false.
+  // Writes the profile to the file named in its session file field, whole or not at all (the old
+  // file stays as it was after a failure, which is reported with the system's reason); on
+  // success `LastSession` in the initialisation file names it. Automatic saves pass
+  // explicit_save = false. A file that the last load of its name refused is not replaced while
+  // it is there: that is reported and the save fails.
   bool save(SaveMode mode, bool explicit_save, const WindowMetrics& metrics);
 
  private:
@@ -76,6 +82,7 @@ class SessionFile {
   platform::IniStore* ini_;
   platform::SessionWindow* window_;
   SessionProfile saved_{};
+  std::string refused_;  // the file a load refused, as the same file's key under any name
 };
 
 }  // namespace pelko::config

@@ -9,6 +9,7 @@
 
 #include "config/ini_file.h"
 #include "config/profile_apply.h"
+#include "platform/file_writer.h"
 #include "platform/testing/recording_ui.h"
 
 namespace pelko::config {
@@ -271,14 +272,34 @@ TEST_F(SessionFileTest, MissingFileAndWrongHeaderAreReportedAndLeaveTheProfile) 
     EXPECT_EQ(ui_.messages[0].caption, "Pelko Session File Error");
     EXPECT_EQ(std::memcmp(&before, &f.profile, kProfileSize), 0);
   }
+
+  // Something there that does not read is not "not found": it is kept from the saves too.
+  ui_.messages.clear();
+  fs::create_directory(path("dir.ses"));
+  set_text(f.profile.session_file, path("dir.ses"));
+  EXPECT_FALSE(f.load());
+  ASSERT_EQ(ui_.messages.size(), 1U);
+  EXPECT_EQ(ui_.messages[0].text, path("dir.ses") + " could not be read; it is left as it is");
 }
 
-TEST_F(SessionFileTest, HeaderOnlyFileIsTheOldestVersion) {
-  SessionFile f = loaded(write_file("empty.ses", kSessionHeader.size(), {}));
-  ASSERT_TRUE(f.load());
-  EXPECT_EQ(f.profile.auto_reconnect, 1);
-  EXPECT_EQ(f.profile.host_name[0], static_cast<char>(kPrefill));
-  EXPECT_EQ(text_of(f.profile.session_file), path("empty.ses"));
+// A save cut short left such files; loading one as an old version would take its missing fields
+// from the upgrade rules and its garbage from memory, without a word.
+TEST_F(SessionFileTest, FileShorterThanTheOldestVersionIsRefusedAndLeavesTheProfile) {
+  for (const std::size_t size :
+       {kSessionHeader.size(), std::size_t{1024}, kOldestSessionFileSize - 1}) {
+    ui_.messages.clear();
+    const std::string file = write_file("cut.ses", size, pattern_record());
+    SessionFile f = loaded(file);
+    const SessionProfile before = f.profile;
+    EXPECT_FALSE(f.load());
+    ASSERT_EQ(ui_.messages.size(), 1U);
+    EXPECT_EQ(ui_.messages[0].text,
+              file + " is too short to be a session file (" + std::to_string(size) +
+                  " bytes): it may have been cut short, and it is left as it is");
+    EXPECT_EQ(ui_.messages[0].caption, "Pelko Session File Error");
+    EXPECT_EQ(std::memcmp(&before, &f.profile, kProfileSize), 0);
+    EXPECT_EQ(read_bytes(file).size(), size);
+  }
 }
 
 TEST_F(SessionFileTest, WorkNameAndSessionIdentity) {
@@ -355,10 +376,65 @@ TEST_F(SessionFileTest, FailedSaveIsReportedOnceAndNotRetriedUntilAChange) {
   ASSERT_EQ(ui_.messages.size(), 1U);
   EXPECT_EQ(ui_.messages[0].caption, "File Save Error");
   EXPECT_TRUE(ui_.messages[0].text.starts_with("Error "));
-  EXPECT_TRUE(ui_.messages[0].text.ends_with(" while saving " + file));
+  EXPECT_NE(ui_.messages[0].text.find(" while saving " + file + ": "), std::string::npos)
+      << ui_.messages[0].text;
   EXPECT_EQ(ini_.get_string("Pelko", "LastSession", "none"), "none");
   EXPECT_TRUE(f.save(SaveMode::IfChanged, false, {}));
   EXPECT_EQ(ui_.messages.size(), 1U);
+}
+
+TEST_F(SessionFileTest, SaveOnAFullDiskLeavesThePreviousFileWhole) {
+  SessionFile f = make();
+  const std::string file = path("full.ses");
+  set_text(f.profile.session_file, file);
+  f.profile.port = 23;
+  ASSERT_TRUE(f.save(SaveMode::Always, true, {}));
+  const auto before = read_bytes(file);
+  ini_.text.clear();
+
+  f.profile.port = 992;
+  platform::set_disk_room_for_testing(1024);
+  const bool saved = f.save(SaveMode::Always, true, {});
+  platform::set_disk_room_for_testing(std::nullopt);
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(ui_.messages.size(), 1U);
+#ifndef _WIN32
+  EXPECT_EQ(ui_.messages[0].text, "Error 28 while saving " + file + ": No space left on device");
+#endif
+  EXPECT_EQ(read_bytes(file), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+  EXPECT_EQ(ini_.get_string("Pelko", "LastSession", "none"), "none");
+  SessionFile g = loaded(file);
+  ASSERT_TRUE(g.load());
+  EXPECT_EQ(g.profile.port, 23);
+}
+
+// The session went on from memory after its file was found damaged: neither the automatic saves
+// nor the one at the end of the session may put that over the user's only copy.
+TEST_F(SessionFileTest, AFileThatALoadRefusedIsNotSavedOverWhileItIsThere) {
+  const std::string file = path("mine.ses");
+  SessionFile f = make();
+  set_text(f.profile.session_file, file);
+  ASSERT_TRUE(f.save(SaveMode::Always, true, {}));
+  ASSERT_TRUE(f.load());
+  write_file("mine.ses", 1024, pattern_record());
+  const auto damaged = read_bytes(file);
+  EXPECT_FALSE(f.load());
+  ui_.messages.clear();
+
+  f.profile.port = 992;
+  EXPECT_FALSE(f.save(SaveMode::IfChanged, false, {}));
+  EXPECT_FALSE(f.save(SaveMode::Always, false, {}));
+  EXPECT_FALSE(f.save(SaveMode::Always, true, {}));
+  EXPECT_EQ(read_bytes(file), damaged);
+  ASSERT_EQ(ui_.messages.size(), 3U);
+  EXPECT_EQ(ui_.messages[0].text, file + " was not saved: the file there could not be loaded and "
+                                         "would be lost. Move it away to save this session there.");
+  EXPECT_EQ(ui_.messages[0].caption, "File Save Error");
+
+  fs::remove(file);
+  EXPECT_TRUE(f.save(SaveMode::Always, true, {}));
+  EXPECT_EQ(read_bytes(file).size(), kSessionFileSize);
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/file_writer.h"
 
 namespace pelko::keyboard {
 namespace {
@@ -143,20 +144,12 @@ bool KeyboardFiles::save_file(const std::string& name) {
   const auto bytes = key_file_bytes(table_);
   apply_layout(table_, layout_);
 
-  errno = 0;
-  File f = open(resolve(name), "wb");
-  bool ok = static_cast<bool>(f);
-  int error = errno;
-  if (ok) {
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-    error = errno;
-    // A full disk may only show when the buffers are written.
-    ok = (std::fclose(f.release()) == 0) && ok;
-    if (!ok && error == 0) error = errno;
-  }
+  platform::FileWriteError error;
+  const bool ok = platform::write_file_atomically(resolve(name), bytes, error);
   if (!ok) {
-    ui_.message_box(format_message(kSaveErrorText, error, name), kSaveErrorCaption,
-                    platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
+    ui_.message_box(format_message(kSaveErrorText, error.code, name) + ": " + error.text,
+                    kSaveErrorCaption, platform::MessageIcon::Exclamation,
+                    platform::MessageButtons::Ok);
   }
   return ok;
 }

@@ -62,7 +62,8 @@ class KeyboardFiles {
 
   // One named file into the table (steps 2 to 5 of a load); false after the message.
   bool load_file(const std::string& name);
-  // The table, layout undone, to a file; false after the message.
+  // The table, layout undone, to a file, whole or not at all; false after the message, which
+  // gives the system's reason.
   bool save_file(const std::string& name);
 
   std::filesystem::path resolve(std::string_view name) const;

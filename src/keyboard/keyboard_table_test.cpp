@@ -10,6 +10,7 @@
 
 #include "keyboard/key_functions.h"
 #include "keyboard/keyboard_files.h"
+#include "platform/file_writer.h"
 #include "platform/testing/recording_ui.h"
 
 namespace pelko::keyboard {
@@ -216,12 +217,31 @@ TEST_F(KeyFilesTest, ChooserLoadsAndSavesAddingTheExtension) {
   EXPECT_EQ(files.load_keyboard(KeyboardFiles::Mode::Choose), 0);
 }
 
-TEST_F(KeyFilesTest, SaveFailureNamesTheSystemError) {
+TEST_F(KeyFilesTest, SaveFailureNamesTheSystemErrorAndKeepsTheOldFile) {
   KeyboardFiles files = make();
   EXPECT_FALSE(files.save_file("no/such/dir.key"));
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Error 2 while saving no/such/dir.key");
+#ifdef _WIN32
+  EXPECT_TRUE(ui.messages[0].text.starts_with("Error 3 while saving no/such/dir.key: "))
+      << ui.messages[0].text;
+#else
+  EXPECT_EQ(ui.messages[0].text, "Error 2 while saving no/such/dir.key: No such file or directory");
+#endif
   EXPECT_EQ(ui.messages[0].caption, "File Save Error");
+
+  write("mine.key", v100_file());
+  platform::set_disk_room_for_testing(100);
+  const bool saved = files.save_file("mine.key");
+  platform::set_disk_room_for_testing(std::nullopt);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(read("mine.key"), v100_file());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                          std::filesystem::directory_iterator()),
+            1);
+  ASSERT_EQ(ui.messages.size(), 2u);
+#ifndef _WIN32
+  EXPECT_EQ(ui.messages[1].text, "Error 28 while saving mine.key: No space left on device");
+#endif
 }
 
 }  // namespace

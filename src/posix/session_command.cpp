@@ -79,8 +79,11 @@ int session_command(const std::vector<std::string>& argv) {
   }
 
   std::unique_ptr<platform::IniStore> ini;
+  const config::IniFileStore* ini_file = nullptr;
   if (const auto path = args.option("ini")) {
-    ini = std::make_unique<config::IniFileStore>(*path);
+    auto store = std::make_unique<config::IniFileStore>(*path);
+    ini_file = store.get();
+    ini = std::move(store);
   } else {
     ini = std::make_unique<platform::NullIniStore>();
   }
@@ -122,6 +125,11 @@ int session_command(const std::vector<std::string>& argv) {
               << (ui.messages.empty() ? std::string("cannot save") : ui.messages.back().text)
               << '\n';
     return kExitFailure;
+  }
+  // The session file is saved either way; only the next start's default is not.
+  if (ini_file != nullptr && !ini_file->last_error().empty()) {
+    std::cerr << "pelko session: LastSession not written to " << ini_file->path() << ": "
+              << ini_file->last_error() << '\n';
   }
   return kExitOk;
 }
