@@ -16,6 +16,7 @@ namespace pelko::app {
 namespace {
 
 using net::testing::ByteVector;
+using net::testing::framed;
 
 class RecordingHost final : public FrameHost {
  public:
@@ -26,17 +27,6 @@ class RecordingHost final : public FrameHost {
   void show_title(std::string_view text) override { title = std::string(text); }
   std::string title;
 };
-
-ByteVector framed(const ByteVector& record) {
-  ByteVector out;
-  for (const auto b : record) {
-    out.push_back(b);
-    if (b == 0xFF) out.push_back(0xFF);
-  }
-  out.push_back(0xFF);
-  out.push_back(0xEF);
-  return out;
-}
 
 ByteVector subnegotiation(const ByteVector& body) {
   ByteVector out = {0xFF, 0xFA};

@@ -14,16 +14,7 @@ namespace {
 
 using net::testing::ByteVector;
 
-ByteVector framed(ByteVector record) {
-  ByteVector out;
-  for (const auto b : record) {
-    out.push_back(b);
-    if (b == 0xFF) out.push_back(0xFF);
-  }
-  out.push_back(0xFF);
-  out.push_back(0xEF);
-  return out;
-}
+using net::testing::framed;
 
 struct SessionTest : ::testing::Test {
   platform::testing::RecordingUi ui;

@@ -65,6 +65,18 @@ inline ByteVector operator+(ByteVector a, const ByteVector& b) {
 
 inline ByteVector ascii(std::string_view s) { return ByteVector(s.begin(), s.end()); }
 
+// A data record as a host sends it: 0xFF doubled, IAC EOR at its end.
+inline ByteVector framed(const ByteVector& record) {
+  ByteVector out;
+  for (const auto b : record) {
+    out.push_back(b);
+    if (b == 0xFF) out.push_back(0xFF);
+  }
+  out.push_back(0xFF);
+  out.push_back(0xEF);
+  return out;
+}
+
 class ConnectionTest : public ::testing::Test {
  protected:
   ConnectionTest()
