@@ -109,7 +109,6 @@ StartupResult SessionFrame::start() {
   if (result.kind != StartupResult::Kind::Running) return result;
   loaded_ = true;
   session_from_command_line_ = result.session_file_from_command_line;
-  event_macros_ = result.event_macros;
   session_index_ = result.session_index;
   variables_.session_letter = letter();
   session_.trace = net::Trace(path_of(net::trace_file_name(letter())).string());

@@ -153,21 +153,15 @@ class SessionFrame final : private net::ConnectionHooks,
   const config::SessionProfile& profile() const { return file_.profile; }
   config::ProgramSettings& settings() { return settings_; }
   const config::ProgramSettings& settings() const { return settings_; }
-  const intl::CountryTables& country() const { return country_; }
   const keyboard::KeyboardTable& keyboard_table() const { return keyboard_table_; }
   keyboard::KeyTranslator& translator() { return translator_; }
   const keyboard::KeyTranslator& translator() const { return translator_; }
   keyboard::KeyboardInput& keyboard() { return keyboard_; }
   const keyboard::KeyboardInput& keyboard() const { return keyboard_; }
   const std::optional<keyboard::KeyList>& key_list() const { return key_list_; }
-  SessionVariables& variables() { return variables_; }
-  const EventMacroSwitches& event_macros() const { return event_macros_; }
-  const CommandLine& command_line() const { return command_line_; }
   FrameTicker& ticker() { return ticker_; }
   const FrameTicker& ticker() const { return ticker_; }
-  int session_index() const { return session_index_; }
   char letter() const { return session_letter(session_index_); }
-  bool loaded() const { return loaded_; }
   // The last macro handed to the macro engine (the shut-down macro is played once per close).
   const std::string& last_played_macro() const { return last_played_macro_; }
   void set_last_played_macro(std::string name) { last_played_macro_ = std::move(name); }
@@ -175,7 +169,6 @@ class SessionFrame final : private net::ConnectionHooks,
   // The page the options notebook opens on next (a menu item names one).
   void set_options_page(std::uint8_t page) { options_page_ = page; }
   const std::filesystem::path& program_directory() const { return directory_; }
-  config::WindowMetrics metrics() const;
   // Writes the session file whether or not it changed; a save the user did not ask for is not
   // explicit, and the NoAutoSave setting skips those.
   void save_session_file(bool explicit_save = true);
@@ -238,6 +231,7 @@ class SessionFrame final : private net::ConnectionHooks,
   void switch_lock_off(Lock lock) override { host_.switch_lock_off(lock); }
 
   std::filesystem::path path_of(std::string_view name) const { return directory_ / name; }
+  config::WindowMetrics metrics() const;
 
   platform::Ui& ui_;
   FrameHost& host_;
@@ -268,7 +262,6 @@ class SessionFrame final : private net::ConnectionHooks,
   keyboard::KeyboardInput keyboard_;
   SessionVariables variables_;
   SessionTemplateExpander status_expander_;
-  EventMacroSwitches event_macros_;
   FrameTicker ticker_;
   std::string last_played_macro_;
   std::uint8_t options_page_ = 0;
