@@ -24,11 +24,14 @@ function(pelko_unit_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} pelko_warnings GTest::gtest_main GTest::gmock)
+  # -O3 inlining makes GCC 12 warn falsely in test bodies (PR 105329 on string concatenation,
+  # null dereference after an ASSERT on size): a Release build (the mingw preset, or a plain
+  # configure) compiles them at -O2, as the native preset does anyway.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O2>)
+  endif()
   if(WIN32)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
-    # -O3 inlining makes GCC 12 warn falsely in test bodies (PR 105329 on string concatenation,
-    # null dereference after an ASSERT on size); the native build compiles them at -O2 as well.
-    target_compile_options(${name} PRIVATE -O2)
     set_property(GLOBAL APPEND PROPERTY PELKO_WINE_TESTS ${name})
     return()
   endif()

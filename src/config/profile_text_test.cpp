@@ -19,7 +19,11 @@ SessionProfile varied_profile() {
   for (const auto& o : kOptionTable) {
     ++n;
     if (o.type == OptionType::Text) {
-      std::string text = "v" + std::to_string(n) + " \"q\" \\ \xE9";
+      // Appended rather than "v" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal
+      // put before a temporary string.
+      std::string text = "v";
+      text += std::to_string(n);
+      text += " \"q\" \\ \xE9";
       text.resize(std::min<std::size_t>(text.size(), static_cast<std::size_t>(o.limit)));
       EXPECT_EQ(set_option(p, o.section, o.item, text, none), OptionResult::Ok) << o.item;
     } else {

@@ -12,8 +12,8 @@ import sys
 import tempfile
 import time
 
-from pelko_gui import install_copy, sessions, set_session_option, start, wait_until, \
-    window_exists
+from pelko_gui import install_copy, sessions, sessions_seen, set_session_option, start, \
+    wait_until, window_exists
 from wine_session import wine_output, wine_session
 
 ERROR_TITLE = 'Command Line Option Error'
@@ -49,13 +49,14 @@ def main():
                 program = start(env, exe, *args)
                 if not wait_until(lambda: window_exists(env, 'Pelko A UNLOCKED'), timeout=30):
                     failures.append(f'{name}: no window "Pelko A UNLOCKED", sessions: '
-                                    f'{sessions(env, wintool)}')
+                                    f'{sessions_seen(env, wintool)}')
                     program.kill()
                     continue
                 time.sleep(0.5)
                 subprocess.run(['import', '-window', 'root',
                                 os.path.join(artifacts, f'connect_{name}.png')], env=env)
-                wine_output(env, wintool, 'close', 'Pelko A UNLOCKED')
+                # By letter: the title follows the status, which may change for a moment.
+                wine_output(env, wintool, 'close-letter', 'A')
                 try:
                     code = program.wait(timeout=30)
                     if code != 0:

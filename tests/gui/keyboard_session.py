@@ -84,12 +84,12 @@ class Window:
     def child(self, cls):
         # Read while the keyboard is unlocked: the title follows the status, which a host write
         # changes for a moment, so a miss is tried again.
-        out = wait_until(lambda: (lambda o: len(o) == 4 and o)(
-            wine_output(self.env, self.wintool, 'child', f'{TITLE} UNLOCKED', cls).split()),
-            timeout=15, interval=0.5)
-        if not out:
-            raise SystemExit(f'no {cls} child of "{TITLE} UNLOCKED"')
-        return tuple(int(v) for v in out)
+        area = wait_until(lambda: tuple(int(v) for v in wine_output(
+            self.env, self.wintool, 'child', f'{TITLE} UNLOCKED', cls).split()),
+            timeout=15, interval=0.5, ready=lambda a: len(a) == 4)
+        if not area:
+            raise SystemExit(f'no {cls} child of "{TITLE} UNLOCKED": {area}')
+        return area
 
     def cell(self, shot, r, c):
         return [shot.pixel(self.left + c * self.cw + x, self.top + r * self.ch + y)
@@ -125,13 +125,14 @@ def inbound(log_path):
     if not os.path.exists(log_path):
         return []
     # The query reply that answers the host's Read Partition Query at connect time is not
-    # typing; every other record is.
-    records = [line.lower().split() for line in open(log_path) if line.strip()]
+    # typing; every other record is. A line without its end is a record still being written.
+    records = [line.lower().split() for line in open(log_path)
+               if line.endswith('\n') and line.strip()]
     return [r for r in records if r[0] != '88']
 
 
 def wait_inbound(log_path, count, timeout=20):
-    return wait_until(lambda: len(inbound(log_path)) >= count and inbound(log_path), timeout)
+    return wait_until(lambda: inbound(log_path), timeout, ready=lambda r: len(r) >= count)
 
 
 def key(env, *keys):

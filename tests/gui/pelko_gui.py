@@ -1,11 +1,11 @@
 """Helpers for the tests that run several pelko32.exe sessions: a private copy of the
-installation folder, the session list as the windows' longs tell it, and polling."""
+installation folder, the session list as the windows' longs tell it, and polling (polling.py)."""
 import os
 import shutil
 import subprocess
-import time
 
-from wine_session import wine_output
+from polling import TimedOut, wait_until  # noqa: F401 - the tests take them from here
+from wine_session import window_ids, wine_output
 
 
 def install_copy(dist_dir, into):
@@ -32,25 +32,20 @@ def session_field(pelko, session_file, name):
 
 
 def sessions(env, wintool):
-    """[(letter, state, left, top, title)] of the running session windows, in letter order."""
+    """[(letter, state, left, top, title)] of the running session windows, in letter order (a
+    window not yet lettered shows "?"). Raises when wintool did not run or printed a line that
+    does not read, so that a failed read never passes for an empty or a shorter list."""
     out = []
-    for line in wine_output(env, wintool, 'sessions').splitlines():
-        parts = line.rstrip('\r').split(' ', 4)
-        if len(parts) >= 4:
-            out.append((parts[0], int(parts[1]), int(parts[2]), int(parts[3]),
-                        parts[4] if len(parts) > 4 else ''))
+    for line in wine_output(env, wintool, 'sessions', check=True).splitlines():
+        line = line.rstrip('\r')
+        if not line:
+            continue
+        parts = line.split(' ', 4)
+        if len(parts) < 4:
+            raise ValueError(f'unreadable session line {line!r}')
+        out.append((parts[0], int(parts[1]), int(parts[2]), int(parts[3]),
+                    parts[4] if len(parts) > 4 else ''))
     return out
-
-
-def wait_until(check, timeout=30, interval=0.2):
-    """The first true result of check(), or None after the timeout."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        result = check()
-        if result:
-            return result
-        time.sleep(interval)
-    return None
 
 
 def start(env, exe, *args):
@@ -58,7 +53,10 @@ def start(env, exe, *args):
                             stderr=subprocess.DEVNULL)
 
 
+def sessions_seen(env, wintool):
+    """The session list for a message: the first list wintool gives, or what went wrong."""
+    return wait_until(lambda: sessions(env, wintool), 10, ready=lambda s: True)
+
+
 def window_exists(env, title):
-    found = subprocess.run(['xdotool', 'search', '--name', f'^{title}$'], env=env,
-                           capture_output=True, text=True)
-    return bool(found.stdout.split())
+    return bool(window_ids(env, title))

@@ -42,25 +42,36 @@ def main():
         try:
             for expected in ('A', 'AB', 'ABC'):
                 programs[expected[-1]] = start(env, exe)
-                if not wait_until(lambda: letters(env, wintool) == expected, timeout=30):
-                    failures.append(f'expected sessions {expected}, have {letters(env, wintool)}')
+                have = wait_until(lambda: letters(env, wintool), 30,
+                                  ready=lambda s: s == expected)
+                if not have:
+                    failures.append(f'expected sessions {expected}: {have}')
                     return 1
                 if expected == 'AB':
-                    first, second = sessions(env, wintool)[:2]
-                    if (second[2] - first[2], second[3] - first[3]) != (22, 22):
-                        failures.append(f'second window at {second[2:4]}, first at {first[2:4]}')
-                    saved = session_field(pelko, standard, 'WindowLeft')
-                    if saved != str(second[2]):
-                        failures.append(f'the file keeps WindowLeft {saved}, window B is at '
-                                        f'{second[2]}')
+                    # A starting window is listed before it has its place.
+                    placed = wait_until(lambda: sessions(env, wintool), 10,
+                                        ready=lambda s: (s[1][2] - s[0][2],
+                                                         s[1][3] - s[0][3]) == (22, 22))
+                    if not placed:
+                        failures.append(f'the second window is not 22 pixels right and down of '
+                                        f'the first: {placed}')
+                    else:
+                        left = str(placed[1][2])
+                        saved = wait_until(lambda: session_field(pelko, standard, 'WindowLeft'),
+                                           10, ready=lambda v: v == left)
+                        if not saved:
+                            failures.append(f'the file does not keep WindowLeft {left} of window '
+                                            f'B: {saved}')
             subprocess.run(['import', '-window', 'root',
                             os.path.join(artifacts, 'session_letters_abc.png')], env=env)
 
             # The title shows the seconds and keeps up with them.
-            title_a = sessions(env, wintool)[0][4]
-            if not wait_until(lambda: sessions(env, wintool)[0][4] != title_a, timeout=5):
-                failures.append(f'the title "{title_a}" was not refreshed')
-            title = sessions(env, wintool)[0][4]
+            title_of_a = lambda: sessions(env, wintool)[0][4]  # noqa: E731
+            title_a = wait_until(title_of_a, 10)
+            refreshed = wait_until(title_of_a, 5, ready=lambda t: t != title_a)
+            if not refreshed:
+                failures.append(f'the title "{title_a}" was not refreshed: {refreshed}')
+            title = refreshed or title_a or ''
             if not (title.startswith('Pelko A ') and title[8:10].isdigit()
                     and title[10] == ':' and len(title) == 16):
                 failures.append(f'title "{title}" does not show the time')
@@ -78,11 +89,13 @@ def main():
                     failures.append(f'B ended with {code}')
             except subprocess.TimeoutExpired:
                 failures.append('B did not end after OK')
-            if not wait_until(lambda: letters(env, wintool) == 'AC', timeout=10):
-                failures.append(f'after B ended: {letters(env, wintool)}')
+            left = wait_until(lambda: letters(env, wintool), 10, ready=lambda s: s == 'AC')
+            if not left:
+                failures.append(f'after B ended: {left}')
             programs['B2'] = start(env, exe)
-            if not wait_until(lambda: letters(env, wintool) == 'ABC', timeout=30):
-                failures.append(f'the new session did not take B: {letters(env, wintool)}')
+            taken = wait_until(lambda: letters(env, wintool), 30, ready=lambda s: s == 'ABC')
+            if not taken:
+                failures.append(f'the new session did not take B: {taken}')
 
             wine_output(env, wintool, 'user-all', '103')
             for name in ('A', 'C', 'B2'):
@@ -98,10 +111,13 @@ def main():
             # Two sessions started at the same moment still take different letters.
             programs['X'] = start(env, exe)
             programs['Y'] = start(env, exe)
-            if not wait_until(lambda: len(sessions(env, wintool)) == 2, timeout=30):
-                failures.append(f'two simultaneous starts gave {letters(env, wintool)}')
-            elif letters(env, wintool) != 'AB':
-                failures.append(f'two simultaneous starts took {letters(env, wintool)}')
+            # Both lettered ("?" is a window not yet lettered), then the letters must differ.
+            both = wait_until(lambda: letters(env, wintool), 30,
+                              ready=lambda s: len(s) == 2 and '?' not in s)
+            if not both:
+                failures.append(f'two simultaneous starts gave {both}')
+            elif both != 'AB':
+                failures.append(f'two simultaneous starts took {both}')
             wine_output(env, wintool, 'user-all', '103')
             for name in ('X', 'Y'):
                 try:

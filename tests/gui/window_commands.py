@@ -37,7 +37,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pelko_gui import install_copy, session_field, sessions, set_session_option, start, \
-    wait_until, window_exists  # noqa: E402
+    TimedOut, wait_until, window_exists  # noqa: E402
 from wine_session import wait_for_window, wine_output, wine_session  # noqa: E402
 
 WM_COMMAND, WM_SYSCOMMAND, SC_MINIMIZE, SC_MAXIMIZE = 273, 274, 0xF020, 0xF030
@@ -66,9 +66,13 @@ class Run:
         return wine_output(self.env, self.wintool, *args)
 
     def post(self, title, msg, wparam, lparam=0):
-        return subprocess.run(['wine', self.wintool, 'post', title, str(msg), str(wparam),
-                               str(lparam)], env=self.env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, timeout=60).returncode == 0
+        """Posts to the window of that title. A title that shows the status is away while a
+        host write changes it, so a window not found is looked for again."""
+        posted = wait_until(lambda: subprocess.run(
+            ['wine', self.wintool, 'post', title, str(msg), str(wparam), str(lparam)],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            timeout=60).returncode == 0, 10)
+        return check(posted, f'message {msg} {wparam} posted to "{title}"')
 
     def menus(self, title):
         """{'bar': [(depth, id, kind, text)] or None, 'system': [...]}, or None when unread."""
@@ -85,9 +89,13 @@ class Run:
         return result if 'system' in result else None
 
     def terminal(self, title):
-        """(left, top, width, height) of the terminal child in screen pixels."""
+        """(left, top, width, height) of the terminal child in screen pixels, or None."""
         out = self.tool('child', title, 'PelkoTerm').split()
         return tuple(int(v) for v in out) if len(out) == 4 else None
+
+    def system_item(self, title, ident):
+        """The system menu's item of that id, read again until it is readable."""
+        return item(self.menus(title)['system'], ident)
 
     def shot(self, name):
         subprocess.run(['import', '-window', 'root',
@@ -113,11 +121,14 @@ def session_items(menu):
 
 
 def window_opens(run, title):
-    """Waits for a started session's window and lets its first paint settle."""
+    """Waits for a started session's window and lets its first paint settle; gives its
+    terminal child's area, or None."""
     if not check(wait_for_window(run.env, title, 30), 'the window opens'):
-        return False
+        return None
     time.sleep(0.5)
-    return True
+    area = wait_until(lambda: run.terminal(title), 10)
+    check(area, f'a terminal child of "{title}": {area}')
+    return area or None
 
 
 # --- against the demo host
@@ -139,11 +150,13 @@ class Host:
         """Records the terminal sent, without the query reply (88) of the connection start."""
         if not os.path.exists(self.log):
             return []
-        records = [line.lower().split() for line in open(self.log) if line.strip()]
+        # A line without its end is a record still being written.
+        records = [line.lower().split() for line in open(self.log)
+                   if line.endswith('\n') and line.strip()]
         return [''.join(r) for r in records if r[0] != '88']
 
     def wait_inbound(self, count, timeout=20):
-        return wait_until(lambda: len(self.inbound()) >= count and self.inbound(), timeout)
+        return wait_until(self.inbound, timeout, ready=lambda r: len(r) >= count)
 
     def stop(self):
         self.proc.terminate()
@@ -156,8 +169,8 @@ def key(env, *keys):
 
 def log_on(run, host, title):
     """Types the logon; true once the host's menu has unlocked the keyboard."""
-    area = run.terminal(title)
-    if not check(area is not None, f'a terminal child of "{title}"'):
+    area = wait_until(lambda: run.terminal(title), 10)
+    if not check(area, f'a terminal child of "{title}": {area}'):
         return False
     subprocess.run(['xdotool', 'mousemove', str(area[0] + 40), str(area[1] + 40)], env=run.env,
                    check=True)
@@ -239,9 +252,9 @@ def check_trace(run, host):
         run.tool('press', 'Trace Started', '1')
         check(wait_until(lambda: not window_exists(run.env, 'Trace Started'), 10),
               'OK closes "Trace Started"')
-        menus = run.menus(title)
-        check(menus and menus['bar'] and item(menus['bar'], 3001)[2] == 'c',
-              f'"&Trace" is checked while tracing: {menus and item(menus["bar"] or [], 3001)}')
+        traced = wait_until(lambda: item(run.menus(title)['bar'], 3001), 10,
+                            ready=lambda i: i[2] == 'c')
+        check(traced, f'"&Trace" is checked while tracing: {traced}')
 
         run.post(title, WM_COMMAND, 1004)
         # Reconnect gives a new logon screen: the trace has the host's records once it is there.
@@ -251,7 +264,11 @@ def check_trace(run, host):
         check(wait_for_window(run.env, title, 30), 'the reconnected session unlocks')
         if not log_on(run, host, title):
             return
-        records = read_trace(trace_file(run.install))
+        # The file is read once it holds the logon's Enter whole.
+        records = wait_until(lambda: read_trace(trace_file(run.install)), 10,
+                             ready=lambda r: any(k == 3 and d[:1] == b'\x7d' for k, d in r))
+        if not check(records, f'the logon went into the trace: {records}'):
+            return
         raw = b''.join(d for k, d in records if k == 8)
         sent = b''.join(d for k, d in records if k == 3)
         received = [d for k, d in records if k == 2]
@@ -300,9 +317,9 @@ def check_trace(run, host):
         wait_for_window(run.env, title, 20)
         check(os.path.getsize(trace_file(run.install)) == size,
               'the trace file does not grow after the trace stopped')
-        menus = run.menus(title)
-        check(menus and menus['bar'] and item(menus['bar'], 3001)[2] == '-',
-              '"&Trace" is unchecked after the trace stopped')
+        untraced = wait_until(lambda: item(run.menus(title)['bar'], 3001), 10,
+                              ready=lambda i: i[2] == '-')
+        check(untraced, f'"&Trace" is unchecked after the trace stopped: {untraced}')
     finally:
         run.end_all([program])
 
@@ -314,11 +331,11 @@ def check_bars(run):
     # Named on the command line, the session file stays the session's and is saved at the end.
     program = start(run.env, run.exe, '/S', 'standard.ses')
     try:
-        if not window_opens(run, title):
+        area = window_opens(run, title)
+        if not area:
             return
-        first = run.menus(title)
-        area = run.terminal(title)
-        if not check(first and first['bar'] and area, f'menus {first} and terminal {area}'):
+        first = wait_until(lambda: run.menus(title), 10, ready=lambda m: m['bar'])
+        if not check(first, f'the menus: {first}'):
             return
         check(item(first['system'], TOOL_BAR)[3] == 'Hide Tool Bar' and
               item(first['system'], MENU_BAR)[3] == 'Hide Menu Bar',
@@ -329,23 +346,23 @@ def check_bars(run):
         for step, (command, hidden) in enumerate(((TOOL_BAR, True), (TOOL_BAR, False))):
             run.post(title, WM_SYSCOMMAND, command)
             want = area[1] - TOOLBAR_HEIGHT if hidden else area[1]
-            moved = wait_until(lambda: (run.terminal(title) or (0, 0))[1] == want, 10)
+            moved = wait_until(lambda: run.terminal(title), 10, ready=lambda a: a[1] == want)
             check(moved, f'tool bar {"hidden" if hidden else "shown"}: terminal top {want}, '
-                         f'have {run.terminal(title)}')
-            menus = run.menus(title)
+                         f'have {moved}')
             text = 'Show Tool Bar' if hidden else 'Hide Tool Bar'
-            check(menus and item(menus['system'], TOOL_BAR)[3] == text,
-                  f'the system menu says "{text}": {menus and item(menus["system"], TOOL_BAR)}')
+            said = wait_until(lambda: run.system_item(title, TOOL_BAR), 10,
+                              ready=lambda i: i[3] == text)
+            check(said, f'the system menu says "{text}": {said}')
             run.shot(f'tool_bar_{"hidden" if hidden else "shown"}')
 
         run.post(title, WM_SYSCOMMAND, MENU_BAR)
-        hidden = wait_until(lambda: (lambda m: m and m['bar'] is None and m)(run.menus(title)), 10)
+        hidden = wait_until(lambda: run.menus(title), 10, ready=lambda m: m['bar'] is None)
         if check(hidden, 'WM_SYSCOMMAND 6002 takes the menu bar away'):
             check(item(hidden['system'], MENU_BAR)[3] == 'Show Menu Bar',
                   f'the system menu says "Show Menu Bar": {item(hidden["system"], MENU_BAR)}')
         run.shot('menu_bar_hidden')
         run.post(title, WM_SYSCOMMAND, MENU_BAR)
-        shown = wait_until(lambda: (lambda m: m and m['bar'] and m)(run.menus(title)), 10)
+        shown = wait_until(lambda: run.menus(title), 10, ready=lambda m: m['bar'])
         if check(shown, 'WM_SYSCOMMAND 6002 again brings the menu bar back'):
             check(shown['bar'] == first['bar'],
                   'every popup, item and the session item are back as they were:\n' +
@@ -356,7 +373,7 @@ def check_bars(run):
         # Both hidden, then Exit from the File menu: the session file keeps them.
         run.post(title, WM_SYSCOMMAND, TOOL_BAR)
         run.post(title, WM_SYSCOMMAND, MENU_BAR)
-        wait_until(lambda: (lambda m: m and m['bar'] is None)(run.menus(title)), 10)
+        wait_until(lambda: run.menus(title), 10, ready=lambda m: m['bar'] is None)
         run.post(title, WM_COMMAND, 1011)
         try:
             check(program.wait(timeout=30) == 0, 'Exit ends the session with code 0')
@@ -372,11 +389,11 @@ def check_bars(run):
         program = start(run.env, run.exe, '/S', 'standard.ses')
         if check(wait_for_window(run.env, title, 30), 'the window opens again'):
             time.sleep(0.5)
-            menus = run.menus(title)
-            check(menus and menus['bar'] is None and
-                  item(menus['system'], TOOL_BAR)[3] == 'Show Tool Bar' and
-                  item(menus['system'], MENU_BAR)[3] == 'Show Menu Bar',
-                  f'the next start keeps both bars hidden: {menus}')
+            menus = wait_until(lambda: run.menus(title), 10,
+                               ready=lambda m: m['bar'] is None and
+                               item(m['system'], TOOL_BAR)[3] == 'Show Tool Bar' and
+                               item(m['system'], MENU_BAR)[3] == 'Show Menu Bar')
+            check(menus, f'the next start keeps both bars hidden: {menus}')
             run.shot('bars_hidden_after_start')
     finally:
         run.end_all([program])
@@ -386,18 +403,15 @@ def check_fonts(run):
     title = 'Pelko A'
     program = start(run.env, run.exe)
     try:
-        if not window_opens(run, title):
-            return
-        first = run.terminal(title)
+        first = window_opens(run, title)
         if not check(first and first[2] % 80 == 0 and first[3] % 24 == 0,
                      f'a terminal of 24 x 80 whole cells: {first}'):
             return
         cell = (first[2] // 80, first[3] // 24)
         run.shot('font_first')
         run.post(title, WM_COMMAND, 1202)
-        smaller = wait_until(lambda: (lambda a: a and a[2:] != first[2:] and a)(run.terminal(title)),
-                             10)
-        if check(smaller, f'"&Smaller Font" changes the terminal from {first}'):
+        smaller = wait_until(lambda: run.terminal(title), 10, ready=lambda a: a[2:] != first[2:])
+        if check(smaller, f'"&Smaller Font" changes the terminal from {first}: {smaller}'):
             check(smaller[2] % 80 == 0 and smaller[3] % 24 == 0,
                   f'the smaller terminal is 24 x 80 whole cells: {smaller}')
             small = (smaller[2] // 80, smaller[3] // 24)
@@ -405,10 +419,8 @@ def check_fonts(run):
                   f'the cell {small} is smaller than {cell} both ways')
             run.shot('font_smaller')
         run.post(title, WM_COMMAND, 1203)
-        larger = wait_until(lambda: (lambda a: a and a[2:] == first[2:] and a)(run.terminal(title)),
-                            10)
-        check(larger, f'"&Larger Font" gives the first cell {cell} back, terminal now '
-                      f'{run.terminal(title)}')
+        larger = wait_until(lambda: run.terminal(title), 10, ready=lambda a: a[2:] == first[2:])
+        check(larger, f'"&Larger Font" gives the first cell {cell} back, terminal now {larger}')
         run.shot('font_larger')
     finally:
         run.end_all([program])
@@ -420,9 +432,9 @@ def check_alt_menu(run):
     title = 'Pelko A'
     program = start(run.env, run.exe)
     try:
-        if not window_opens(run, title):
+        area = window_opens(run, title)
+        if not area:
             return
-        area = run.terminal(title)
         subprocess.run(['xdotool', 'mousemove', str(area[0] + 40), str(area[1] + 40)],
                        env=run.env, check=True)
         subprocess.run(['xdotool', 'search', '--name', f'^{title}$', 'windowfocus', '--sync'],
@@ -464,33 +476,32 @@ def check_new_session(run):
     """File > New Session starts another process on the same session file: it takes the next
     letter and opens 22 pixels further right and down; New Session Ask starts one more."""
     program = start(run.env, run.exe, '/S', 'standard.ses')
+    listed = lambda: sessions(run.env, run.wintool)  # noqa: E731
+    letters = lambda s: [w[0] for w in s]  # noqa: E731
     try:
-        if not check(wait_until(lambda: [s[0] for s in sessions(run.env, run.wintool)] == ['A'],
-                                30), 'session A opens'):
+        first = wait_until(listed, 30, ready=lambda s: letters(s) == ['A'])
+        if not check(first, f'session A opens: {first}'):
             return
         time.sleep(0.5)
         run.post('Pelko A', WM_COMMAND, 1001)
         # A starting window is listed before it has its letter and its place.
-        both = wait_until(lambda: (lambda s: [w[0] for w in s] == ['A', 'B'] and
-                                   window_exists(run.env, 'Pelko B') and s)(
-                                       sessions(run.env, run.wintool)), 30)
-        if check(both, f'"&New Session" starts session B: {sessions(run.env, run.wintool)}'):
-            def offset():
-                a, b = sessions(run.env, run.wintool)[:2]
-                return (b[2] - a[2], b[3] - a[3])
-            wait_until(lambda: offset() == (22, 22), 10)
-            check(offset() == (22, 22),
-                  f'B opens 22 pixels right and down of A, not {offset()} from it')
+        both = wait_until(listed, 30, ready=lambda s: letters(s) == ['A', 'B'] and
+                          window_exists(run.env, 'Pelko B'))
+        if check(both, f'"&New Session" starts session B: {both}'):
+            placed = wait_until(listed, 10, ready=lambda s: (s[1][2] - s[0][2],
+                                                             s[1][3] - s[0][3]) == (22, 22))
+            check(placed, f'B opens 22 pixels right and down of A: {placed}')
         run.post('Pelko A', WM_COMMAND, 1002)
-        check(wait_until(lambda: [s[0] for s in sessions(run.env, run.wintool)] ==
-                         ['A', 'B', 'C'], 30), '"New &Session Ask" starts session C')
+        third = wait_until(listed, 30, ready=lambda s: letters(s) == ['A', 'B', 'C'])
+        check(third, f'"New &Session Ask" starts session C: {third}')
     finally:
         run.tool('user-all', '103')
         try:
             program.wait(timeout=30)
         except subprocess.TimeoutExpired:
             program.kill()
-        check(wait_until(lambda: not sessions(run.env, run.wintool), 30), 'every session ended')
+        ended = wait_until(listed, 30, ready=lambda s: not s)
+        check(not isinstance(ended, TimedOut), f'every session ended: {ended}')
 
 
 def check_resize(run):
@@ -500,22 +511,20 @@ def check_resize(run):
     title = 'Pelko A'
     program = start(run.env, run.exe)
     try:
-        if not window_opens(run, title):
+        first = window_opens(run, title)
+        if not first:
             return
-        first = run.terminal(title)
         run.tool('size', title, '1200', '950')
-        larger = wait_until(lambda: (lambda a: a and a[2:] != first[2:] and a)(run.terminal(title)),
-                            10)
+        larger = wait_until(lambda: run.terminal(title), 10, ready=lambda a: a[2:] != first[2:])
         run.shot('resize_larger')
-        if check(larger, f'a larger window gives a larger terminal than {first}'):
+        if check(larger, f'a larger window gives a larger terminal than {first}: {larger}'):
             check(larger[2] % 80 == 0 and larger[3] % 24 == 0 and
                   larger[2] > first[2] and larger[3] > first[3],
                   f'24 x 80 whole cells, larger both ways: {first} -> {larger}')
         run.post(title, WM_SYSCOMMAND, SC_MAXIMIZE)
-        maximised = wait_until(lambda: (lambda a: a and a != larger and a)(run.terminal(title)),
-                               10)
+        maximised = wait_until(lambda: run.terminal(title), 10, ready=lambda a: a != larger)
         run.shot('resize_maximised')
-        if check(maximised, 'maximising lays the window out again'):
+        if check(maximised, f'maximising lays the window out again: {maximised}'):
             check(maximised[2] % 80 == 0 and maximised[3] % 24 == 0 and
                   maximised[2] >= larger[2] and maximised[3] >= larger[3],
                   f'the largest cell that fits the screen: {larger} -> {maximised}')
@@ -551,11 +560,12 @@ def check_window_menu(run):
                          f'session {letter} opens'):
                 return
         time.sleep(0.5)
-        menus = run.menus('Pelko D')
-        check(menus and session_items(menus['bar']) ==
-              [(2000, '-', 'Session &A'), (2001, '-', 'Session &B'), (2002, '-', 'Session &C'),
-               (2003, 'c', 'Session &D')],
-              f'D lists the four sessions: {menus and session_items(menus["bar"])}')
+        listed = wait_until(lambda: session_items(run.menus('Pelko D')['bar']), 10,
+                            ready=lambda i: i == [(2000, '-', 'Session &A'),
+                                                  (2001, '-', 'Session &B'),
+                                                  (2002, '-', 'Session &C'),
+                                                  (2003, 'c', 'Session &D')])
+        check(listed, f'D lists the four sessions: {listed}')
         run.tool('close-letter', 'B')
         try:
             programs.pop('B').wait(timeout=30)
@@ -565,12 +575,11 @@ def check_window_menu(run):
         for own in 'ACD':
             expected = [(2000 + 'ABCD'.index(x), 'c' if x == own else '-', f'Session &{x}')
                         for x in 'ACD']
-            got = wait_until(lambda: (lambda m: m and m['bar'] and
-                                      session_items(m['bar']) == expected and m)(
-                run.menus(f'Pelko {own}')), 10)
-            last = run.menus(f'Pelko {own}')
-            check(got, f'{own} lists A, C, D with its own checked: '
-                       f'{last and last["bar"] and session_items(last["bar"])}')
+            listed = wait_until(lambda: session_items(run.menus(f'Pelko {own}')['bar']), 10,
+                                ready=lambda i: i == expected)
+            check(listed, f'{own} lists A, C, D with its own checked: {listed}')
+            got = listed and wait_until(lambda: run.menus(f'Pelko {own}'), 10,
+                                        ready=lambda m: m['bar'])
             if got:
                 window = [i for i in got['bar'] if i[0] == 1]
                 place = [n for n, i in enumerate(window) if 2000 <= i[1] <= 2025]
@@ -583,14 +592,15 @@ def check_window_menu(run):
         # minimised.
         for chooser, chosen in (('D', 'A'), ('A', 'D')):
             run.post(f'Pelko {chooser}', WM_COMMAND, 2000 + 'ABCD'.index(chosen))
-            check(wait_until(lambda: run.tool('zorder').split()[:1] == [chosen], 10),
-                  f'"Session &{chosen}" of {chooser} brings {chosen} to the top: '
-                  f'{run.tool("zorder")}')
+            top = wait_until(lambda: run.tool('zorder').split(), 10,
+                             ready=lambda z: z[:1] == [chosen])
+            check(top, f'"Session &{chosen}" of {chooser} brings {chosen} to the top: {top}')
         run.post('Pelko C', WM_SYSCOMMAND, SC_MINIMIZE)
-        check(wait_until(lambda: 'Ci' in run.tool('zorder').split(), 10), 'C is minimised')
+        minimised = wait_until(lambda: run.tool('zorder').split(), 10, ready=lambda z: 'Ci' in z)
+        check(minimised, f'C is minimised: {minimised}')
         run.post('Pelko A', WM_COMMAND, 2000 + 2)
-        check(wait_until(lambda: 'C' in run.tool('zorder').split(), 10),
-              f'"Session &C" restores the minimised C: {run.tool("zorder")}')
+        restored = wait_until(lambda: run.tool('zorder').split(), 10, ready=lambda z: 'C' in z)
+        check(restored, f'"Session &C" restores the minimised C: {restored}')
         run.shot('window_menu_activated')
     finally:
         run.end_all(list(programs.values()))

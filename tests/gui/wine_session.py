@@ -12,6 +12,8 @@ import subprocess
 import tempfile
 import time
 
+from polling import wait_until
+
 WINE_ENV = {
     'WINEARCH': 'win64',
     'WINEDEBUG': '-all',
@@ -63,10 +65,8 @@ def xvfb():
     proc = subprocess.Popen(['Xvfb', f':{display}', '-screen', '0', '1280x1024x24', '-nolisten',
                              'tcp'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        for _ in range(100):
-            if os.path.exists(f'/tmp/.X11-unix/X{display}'):
-                break
-            time.sleep(0.05)
+        if not wait_until(lambda: os.path.exists(f'/tmp/.X11-unix/X{display}'), 15, 0.05):
+            raise RuntimeError(f'Xvfb did not start on :{display}')
         yield f':{display}'
     finally:
         proc.terminate()
@@ -88,25 +88,30 @@ def wine_session(cache_dir):
                            stderr=subprocess.DEVNULL)
 
 
-def wine_output(env, *args, timeout=60):
-    """Runs a wine command and gives its standard output. The output goes through a file, not a
-    pipe: the first wine command of a prefix starts the prefix's services, which inherit its
-    output and would keep a pipe open, and its reader waiting, for as long as the prefix runs."""
+def wine_output(env, *args, timeout=60, check=False):
+    """Runs a wine command and gives its standard output; with check, a non-zero exit raises.
+    The output goes through a file, not a pipe: the first wine command of a prefix starts the
+    prefix's services, which inherit its output and would keep a pipe open, and its reader
+    waiting, for as long as the prefix runs."""
     with tempfile.TemporaryFile() as out:
-        subprocess.run(['wine', *args], env=env, stdout=out, stderr=subprocess.DEVNULL,
-                       stdin=subprocess.DEVNULL, timeout=timeout)
+        done = subprocess.run(['wine', *args], env=env, stdout=out, stderr=subprocess.DEVNULL,
+                              stdin=subprocess.DEVNULL, timeout=timeout)
         out.seek(0)
-        return out.read().decode('utf-8', 'replace')
+        text = out.read().decode('utf-8', 'replace')
+    if check and done.returncode != 0:
+        raise RuntimeError(f'wine {" ".join(os.path.basename(a) for a in args)} exited '
+                           f'{done.returncode}: {text!r}')
+    return text
+
+
+def window_ids(env, title):
+    """The X window ids of the windows with exactly this title."""
+    found = subprocess.run(['xdotool', 'search', '--name', f'^{title}$'], env=env,
+                           capture_output=True, text=True)
+    return found.stdout.split()
 
 
 def wait_for_window(env, title, timeout=30):
     """The X window id of the window with exactly this title, or None."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        found = subprocess.run(['xdotool', 'search', '--name', f'^{title}$'], env=env,
-                               capture_output=True, text=True)
-        ids = found.stdout.split()
-        if ids:
-            return ids[0]
-        time.sleep(0.2)
-    return None
+    ids = wait_until(lambda: window_ids(env, title), timeout)
+    return ids[0] if ids else None

@@ -154,7 +154,8 @@ Table transfer_table(const std::string& pc_charset) {
 const std::vector<std::string>& key_names() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n = {"Escape"};
-    for (int i = 1; i <= 12; ++i) n.push_back("F" + std::to_string(i));
+    // Appended, not "F" + ...: GCC 12 at -O3 warns falsely (-Wrestrict) on that concatenation.
+    for (int i = 1; i <= 12; ++i) n.emplace_back("F").append(std::to_string(i));
     for (const char* s : {"Print", "ScrLock", "Pause", "`", "1", "2", "3", "4", "5", "6", "7",
                           "8", "9", "0", "-", "=", "BackSp", "Insert", "Home", "PageUp",
                           "NumLock", "Num /", "Num *", "Num -", "Tab", "Q", "W", "E", "R", "T",

@@ -413,6 +413,9 @@ std::vector<Bytes> Transfer::dft_inbound(const Bytes& r) {
 // its operands at the top-left of the screen, where both sides expect them.
 Bytes Transfer::cut_frame(std::uint8_t kind, const Bytes& body) const {
   Bytes r{ds::CMD_EW, 0xC3, ds::SBA, 0x5D, 0x7F, ds::SBA, 0x40, 0x40};
+  // One allocation; it also keeps GCC 12 at -O3 from warning falsely (-Warray-bounds) on
+  // growing the initial vector by an initializer list.
+  r.reserve(r.size() + 4 + body.size());
   if (kind == 0x81 || kind == 0x94) {
     r.insert(r.end(), {0xC3, 0x81, 0x81, kind});
   } else {

@@ -20,7 +20,8 @@ class Record {
 
   Record& byte(std::uint8_t b) { bytes_.push_back(b); return *this; }
   Record& bytes(std::initializer_list<std::uint8_t> bs) {
-    bytes_.insert(bytes_.end(), bs);
+    // One by one: GCC 12 at -O3 warns falsely (-Warray-bounds) on inserting the list.
+    for (const std::uint8_t b : bs) bytes_.push_back(b);
     return *this;
   }
   Record& write(std::uint8_t wcc) { return bytes({0xF1, wcc}); }
