@@ -15,8 +15,9 @@
 
 #include "datastream/collaborators.h"
 #include "keyboard/dispatcher_hooks.h"
-#include "keyboard/key_word.h"
 #include "keyboard/type_ahead.h"
+#include "keyword/function_codes.h"
+#include "keyword/key_word.h"
 #include "screen/presentation_space.h"
 
 namespace pelko::keyboard {
