@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/keyboard_adapters.h"
 #include "app/startup.h"
 #include "config/program_settings.h"
 #include "config/session_profile.h"
@@ -86,6 +87,8 @@ class Session {
 
  private:
   ConnectionLink link_;
+  KeyboardLink keyboard_link_{keys};
+  ReplyLink reply_link_{replies};
 };
 
 // The code pages and the keyboard layout the profile chooses, from the country.lst at `path`: the

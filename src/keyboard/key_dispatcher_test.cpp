@@ -1,12 +1,13 @@
 // The key function dispatcher: what each key asks to send, the locked keyboard and the
-// type-ahead queue (drained by the real record dispatcher), undo, reset, insert, the Oper and
-// Macro kinds and the recorder hook.
+// type-ahead queue (drained by the real record dispatcher, reached through the session's
+// adapter), undo, reset, insert, the Oper and Macro kinds and the recorder hook.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/keyboard_adapters.h"
 #include "datastream/record_dispatcher.h"
 #include "datastream/testing/dispatcher_fixture.h"
 #include "datastream/testing/record_builder.h"
@@ -152,7 +153,7 @@ class KeyDispatch : public ::testing::Test {
   KeyDispatch() {
     k.hooks() = {&f, &f, &f, &f, &f, &f, &f};
     auto c = datastream::Collaborators::nulls();
-    c.keyboard = &k;
+    c.keyboard = &keyboard_link;
     c.replies = &host_reads;
     rd.collaborators() = c;
     s.erase_and_set_mode(screen::ScreenMode::Default);
@@ -179,6 +180,7 @@ class KeyDispatch : public ::testing::Test {
   screen::Screen s{ui};
   Fakes f{s};
   KeyDispatcher k{s};
+  app::KeyboardLink keyboard_link{k};
   datastream::testing::FakeReplies host_reads;
   datastream::RecordDispatcher rd{s, clock};
 };
