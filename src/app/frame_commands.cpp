@@ -14,8 +14,8 @@ using keyboard::KeyWord;
 using keyboard::Oper;
 
 constexpr std::array<Edit, 8> kContextMenuFunctions = {
-    Edit::Undo,      Edit::Cut,        Edit::Copy,       Edit::Paste,
-    Edit::Delete,    Edit::SelectAll,  Edit::CopyAppend, Edit::PasteContinue};
+    Edit::Undo,   Edit::Cut,       Edit::Copy,       Edit::Paste,
+    Edit::Delete, Edit::SelectAll, Edit::CopyAppend, Edit::PasteContinue};
 
 struct FontStepEntry {
   Oper function;

@@ -163,9 +163,9 @@ TEST_F(SessionTest, KeysAndHostWritesReachEachOtherThroughTheSession) {
   session.keys.dispatch(keyboard::KeyWord::make(keyboard::Oper::ScreenCapture), true);
   feed(framed({0xF1, 0xC2}));
   feed(framed({0xF1, 0x00}));  // no keyboard restore: nothing saved
-  EXPECT_EQ(saves.codes, (std::vector<std::uint8_t>{
-                             keyboard::code_of(keyboard::Oper::SaveScreenToDisk),
-                             keyboard::code_of(keyboard::Oper::AppendScreenToDisk)}));
+  EXPECT_EQ(saves.codes,
+            (std::vector<std::uint8_t>{keyboard::code_of(keyboard::Oper::SaveScreenToDisk),
+                                       keyboard::code_of(keyboard::Oper::AppendScreenToDisk)}));
 }
 
 }  // namespace

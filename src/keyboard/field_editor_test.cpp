@@ -454,10 +454,10 @@ TEST_F(EditorTest, CursorKeysWrap) {
     Edit function;
     int from, to;
   };
-  for (const Case k : {Case{Edit::Left, 0, 29}, Case{Edit::FastLeft, 1, 29},
-                       Case{Edit::Right, 29, 0}, Case{Edit::FastRight, 28, 0},
-                       Case{Edit::Up, 3, 23}, Case{Edit::FastUp, 13, 23},
-                       Case{Edit::Down, 23, 3}, Case{Edit::FastDown, 15, 5}}) {
+  for (const Case k :
+       {Case{Edit::Left, 0, 29}, Case{Edit::FastLeft, 1, 29}, Case{Edit::Right, 29, 0},
+        Case{Edit::FastRight, 28, 0}, Case{Edit::Up, 3, 23}, Case{Edit::FastUp, 13, 23},
+        Case{Edit::Down, 23, 3}, Case{Edit::FastDown, 15, 5}}) {
     screen.ps.cursor = k.from;
     editor.edit(k.function);
     EXPECT_EQ(screen.ps.cursor, k.to) << catalogue_name(KeyWord::make(k.function));

@@ -308,8 +308,8 @@ void KeyDispatcher::erase_to_default_size() {
 }
 
 void KeyDispatcher::oper_key(std::uint8_t code) {
-  // Printing may print the selection, so it keeps it.
   const Oper function = static_cast<Oper>(code);
+  // Printing may print the selection, so it keeps it.
   if (function != Oper::PrintScreen && function != Oper::PrintScreenAsk) {
     hooks_.selection->take_down_selection();
   }

@@ -93,7 +93,6 @@ enum class ConnectReason : std::uint8_t { Interactive = 1, Reconnect = 2 };
 inline constexpr std::size_t kReceiveBufferSize = 65536;
 inline constexpr std::size_t kReadSize = 8000;
 inline constexpr int kFirstRecordTimerMs = 1000;
-// Oper 0x18, RunStartupMacro, immediate.
 inline constexpr keyboard::KeyWord kRunStartupMacro =
     keyboard::KeyWord::make(keyboard::Oper::RunStartupMacro, true);
 
