@@ -8,23 +8,26 @@
 namespace pelko::app {
 namespace {
 
-using keyboard::KeyKind;
+using keyboard::code_of;
+using keyboard::Edit;
 using keyboard::KeyWord;
+using keyboard::Oper;
 
-constexpr std::array<std::uint8_t, 8> kContextMenuEditCodes = {0x24, 0x04, 0x03, 0x29,
-                                                               0x05, 0x18, 0x2E, 0x2C};
+constexpr std::array<Edit, 8> kContextMenuFunctions = {
+    Edit::Undo,   Edit::Cut,       Edit::Copy,       Edit::Paste,
+    Edit::Delete, Edit::SelectAll, Edit::CopyAppend, Edit::PasteContinue};
 
 struct FontStepEntry {
-  std::uint8_t oper_code;
+  Oper function;
   display::FontStep step;
 };
 constexpr std::array<FontStepEntry, 6> kFontSteps = {{
-    {0x08, display::FontStep::Smaller},
-    {0x04, display::FontStep::Larger},
-    {0x05, display::FontStep::Narrower},
-    {0x0C, display::FontStep::Wider},
-    {0x07, display::FontStep::Shorter},
-    {0x09, display::FontStep::Taller},
+    {Oper::SmallerFont, display::FontStep::Smaller},
+    {Oper::LargerFont, display::FontStep::Larger},
+    {Oper::NarrowerFont, display::FontStep::Narrower},
+    {Oper::WiderFont, display::FontStep::Wider},
+    {Oper::ShorterFont, display::FontStep::Shorter},
+    {Oper::TallerFont, display::FontStep::Taller},
 }};
 
 std::string_view trim(std::string_view s) {
@@ -37,15 +40,15 @@ std::string_view trim(std::string_view s) {
 
 std::optional<KeyWord> context_menu_key(unsigned command) {
   if (command < kFirstContextMenuCommand ||
-      command >= kFirstContextMenuCommand + kContextMenuEditCodes.size()) {
+      command >= kFirstContextMenuCommand + kContextMenuFunctions.size()) {
     return std::nullopt;
   }
-  return KeyWord::make(KeyKind::Edit, kContextMenuEditCodes[command - kFirstContextMenuCommand]);
+  return KeyWord::make(kContextMenuFunctions[command - kFirstContextMenuCommand]);
 }
 
 std::optional<KeyWord> system_menu_key(unsigned command) {
-  if (command == kToolBarSystemCommand) return KeyWord::make(KeyKind::Oper, kToolBarOnOff);
-  if (command == kMenuBarSystemCommand) return KeyWord::make(KeyKind::Oper, kMenuBarOnOff);
+  if (command == kToolBarSystemCommand) return KeyWord::make(Oper::ToolBarOnOff);
+  if (command == kMenuBarSystemCommand) return KeyWord::make(Oper::MenuBarOnOff);
   return std::nullopt;
 }
 
@@ -68,22 +71,26 @@ std::optional<std::string> key_statement_name(std::string_view statement) {
 
 std::optional<display::FontStep> font_step_for_oper(std::uint8_t oper_code) {
   for (const auto& entry : kFontSteps) {
-    if (entry.oper_code == oper_code) return entry.step;
+    if (code_of(entry.function) == oper_code) return entry.step;
   }
   return std::nullopt;
 }
 
 std::optional<std::string_view> switched_font_family(std::string_view face,
                                                      std::uint8_t oper_code) {
-  if (oper_code == kThinFonts && keyboard::names_equal(face, kThickFontFace)) return kThinFontFace;
-  if (oper_code == kThickFonts && keyboard::names_equal(face, kThinFontFace)) return kThickFontFace;
+  if (oper_code == code_of(Oper::ThinFonts) && keyboard::names_equal(face, kThickFontFace)) {
+    return kThinFontFace;
+  }
+  if (oper_code == code_of(Oper::ThickFonts) && keyboard::names_equal(face, kThinFontFace)) {
+    return kThickFontFace;
+  }
   return std::nullopt;
 }
 
 std::optional<std::string> new_session_command_line(std::uint8_t oper_code,
                                                     std::string_view session_file) {
-  if (oper_code == kNewSessionAsk) return std::string();
-  if (oper_code != kNewSession) return std::nullopt;
+  if (oper_code == code_of(Oper::NewSessionAsk)) return std::string();
+  if (oper_code != code_of(Oper::NewSession)) return std::nullopt;
   const bool one_value =
       !session_file.empty() && session_file.front() != '/' && session_file.front() != '-' &&
       std::none_of(session_file.begin(), session_file.end(),

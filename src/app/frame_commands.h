@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "display/font_layout.h"
-#include "keyboard/key_word.h"
+#include "keyword/function_codes.h"
+#include "keyword/key_word.h"
 
 namespace pelko::app {
 
@@ -19,10 +20,6 @@ inline constexpr unsigned kLastMenuCommand = 5000;
 inline constexpr unsigned kFirstContextMenuCommand = 5001;
 inline constexpr unsigned kToolBarSystemCommand = 6001;
 inline constexpr unsigned kMenuBarSystemCommand = 6002;
-
-// The Oper functions that show and hide the bars.
-inline constexpr std::uint8_t kToolBarOnOff = 0x2E;
-inline constexpr std::uint8_t kMenuBarOnOff = 0x2F;
 
 // Undo, Cut, Copy, Paste, Delete, Select All, Copy Append and Paste Continue, for the context
 // menu's commands 5001..5008.
@@ -42,12 +39,6 @@ std::optional<std::string> key_statement_name(std::string_view statement);
 // TallerFont.
 std::optional<display::FontStep> font_step_for_oper(std::uint8_t oper_code);
 
-// The Help menu's functions: the help file's contents and its search.
-inline constexpr std::uint8_t kHelpContents = 0x29;
-inline constexpr std::uint8_t kHelpSearch = 0x2A;
-
-inline constexpr std::uint8_t kThinFonts = 0x0A;
-inline constexpr std::uint8_t kThickFonts = 0x0B;
 inline constexpr std::string_view kThinFontFace = "Pelko Thin Fonts";
 inline constexpr std::string_view kThickFontFace = "Pelko Thick Fonts";
 // ThinFonts turns the thick face into the thin one, ThickFonts the thin into the thick; any other
@@ -58,8 +49,6 @@ std::optional<std::string_view> switched_font_family(std::string_view face, std:
 // the new session asks for it. The result is the new program's command line; nullopt for other
 // codes. A name that would not read back as the one session-file value (empty, holding a blank or
 // a control character, or starting like an option) starts the new session asking as well.
-inline constexpr std::uint8_t kNewSession = 0x0F;
-inline constexpr std::uint8_t kNewSessionAsk = 0x10;
 std::optional<std::string> new_session_command_line(std::uint8_t oper_code,
                                                     std::string_view session_file);
 

@@ -7,17 +7,19 @@
 namespace pelko::app {
 namespace {
 
-using keyboard::KeyKind;
+using keyboard::code_of;
+using keyboard::Edit;
 using keyboard::KeyWord;
+using keyboard::Oper;
 
 TEST(FrameCommands, ContextMenuItemsRunTheirEditFunctions) {
-  EXPECT_EQ(context_menu_key(5001), KeyWord::make(KeyKind::Edit, 0x24));  // Undo
-  EXPECT_EQ(context_menu_key(5003), KeyWord::make(KeyKind::Edit, 0x03));  // Copy
-  EXPECT_EQ(context_menu_key(5008), KeyWord::make(KeyKind::Edit, 0x2C));  // Paste Continue
+  EXPECT_EQ(context_menu_key(5001), KeyWord::make(Edit::Undo));
+  EXPECT_EQ(context_menu_key(5003), KeyWord::make(Edit::Copy));
+  EXPECT_EQ(context_menu_key(5008), KeyWord::make(Edit::PasteContinue));
   EXPECT_FALSE(context_menu_key(5000));
   EXPECT_FALSE(context_menu_key(5009));
-  EXPECT_EQ(system_menu_key(6001), KeyWord::make(KeyKind::Oper, 0x2E));
-  EXPECT_EQ(system_menu_key(6002), KeyWord::make(KeyKind::Oper, 0x2F));
+  EXPECT_EQ(system_menu_key(6001), KeyWord::make(Oper::ToolBarOnOff));
+  EXPECT_EQ(system_menu_key(6002), KeyWord::make(Oper::MenuBarOnOff));
   EXPECT_FALSE(system_menu_key(6003));
 }
 
@@ -48,29 +50,32 @@ TEST(FrameCommands, OnlyAKeyStatementIsUnderstood) {
 
 TEST(FrameCommands, FontFunctionsStepTheCellOrSwitchTheFamily) {
   using display::FontStep;
-  EXPECT_EQ(font_step_for_oper(0x08), FontStep::Smaller);
-  EXPECT_EQ(font_step_for_oper(0x04), FontStep::Larger);
-  EXPECT_EQ(font_step_for_oper(0x05), FontStep::Narrower);
-  EXPECT_EQ(font_step_for_oper(0x0C), FontStep::Wider);
-  EXPECT_EQ(font_step_for_oper(0x07), FontStep::Shorter);
-  EXPECT_EQ(font_step_for_oper(0x09), FontStep::Taller);
-  EXPECT_FALSE(font_step_for_oper(0x0A));
+  EXPECT_EQ(font_step_for_oper(code_of(Oper::SmallerFont)), FontStep::Smaller);
+  EXPECT_EQ(font_step_for_oper(code_of(Oper::LargerFont)), FontStep::Larger);
+  EXPECT_EQ(font_step_for_oper(code_of(Oper::NarrowerFont)), FontStep::Narrower);
+  EXPECT_EQ(font_step_for_oper(code_of(Oper::WiderFont)), FontStep::Wider);
+  EXPECT_EQ(font_step_for_oper(code_of(Oper::ShorterFont)), FontStep::Shorter);
+  EXPECT_EQ(font_step_for_oper(code_of(Oper::TallerFont)), FontStep::Taller);
+  EXPECT_FALSE(font_step_for_oper(code_of(Oper::ThinFonts)));
 
-  EXPECT_EQ(switched_font_family("Pelko Thick Fonts", kThinFonts), kThinFontFace);
-  EXPECT_EQ(switched_font_family("pelko thin fonts", kThickFonts), kThickFontFace);
-  EXPECT_FALSE(switched_font_family("Pelko Thin Fonts", kThinFonts));
-  EXPECT_FALSE(switched_font_family("Courier", kThinFonts));
+  const auto thin = code_of(Oper::ThinFonts);
+  const auto thick = code_of(Oper::ThickFonts);
+  EXPECT_EQ(switched_font_family("Pelko Thick Fonts", thin), kThinFontFace);
+  EXPECT_EQ(switched_font_family("pelko thin fonts", thick), kThickFontFace);
+  EXPECT_FALSE(switched_font_family("Pelko Thin Fonts", thin));
+  EXPECT_FALSE(switched_font_family("Courier", thin));
 }
 
 TEST(FrameCommands, NewSessionPassesTheSessionFileOnlyWhenItReadsBackAsOne) {
-  EXPECT_EQ(new_session_command_line(kNewSession, "work.ses"), "work.ses");
-  EXPECT_EQ(new_session_command_line(kNewSessionAsk, "work.ses"), "");
+  const auto new_session = code_of(Oper::NewSession);
+  EXPECT_EQ(new_session_command_line(new_session, "work.ses"), "work.ses");
+  EXPECT_EQ(new_session_command_line(code_of(Oper::NewSessionAsk), "work.ses"), "");
   for (const char* name : {"", "my work.ses", "/H evil", "-s x", "tab\tname"}) {
-    EXPECT_EQ(new_session_command_line(kNewSession, name), "") << name;
+    EXPECT_EQ(new_session_command_line(new_session, name), "") << name;
   }
-  EXPECT_FALSE(new_session_command_line(0x11, "work.ses"));
+  EXPECT_FALSE(new_session_command_line(code_of(Oper::PrintScreen), "work.ses"));
   // What the new program makes of it: the same file, and no option.
-  const CommandLine line = parse_command_line(*new_session_command_line(kNewSession, "a.ses"));
+  const CommandLine line = parse_command_line(*new_session_command_line(new_session, "a.ses"));
   EXPECT_EQ(line.session_file(), "a.ses");
 }
 

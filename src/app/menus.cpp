@@ -54,7 +54,7 @@ std::string with_letter(std::string_view before, char letter, std::string_view a
 }  // namespace
 
 std::string accelerator_text(const keyboard::KeyboardTable& table, KeyWord key) {
-  if (key.is(KeyKind::Edit, keyboard::edit::kNoFunction)) return {};
+  if (key.is(keyboard::Edit::NoFunction)) return {};
   for (int p = 0; p < keyboard::kKeyPositions; ++p) {
     const auto& entry = table.entries[static_cast<std::size_t>(p)];
     // A shift key pressed alone runs its other word as the plain key would.

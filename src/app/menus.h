@@ -18,8 +18,8 @@
 #include "app/frame_commands.h"
 #include "app/startup.h"
 #include "keyboard/key_functions.h"
-#include "keyboard/key_word.h"
 #include "keyboard/keyboard_table.h"
+#include "keyword/key_word.h"
 
 namespace pelko::app {
 
@@ -51,18 +51,20 @@ inline constexpr std::uint16_t kMakeAsmStatementsId = 3010;
 // The word of items that the menu handles by their id, of the session placeholder, separators
 // and popup headers: it has no accelerator.
 inline constexpr keyboard::KeyWord kMenuOwnFunction =
-    keyboard::KeyWord::make(keyboard::KeyKind::Edit, keyboard::edit::kNoFunction);
+    keyboard::KeyWord::make(keyboard::Edit::NoFunction);
 
 namespace menu_detail {
-using keyboard::KeyKind;
+using keyboard::Edit;
 using keyboard::KeyWord;
-constexpr MenuRecord item(std::uint16_t id, std::string_view label, KeyKind kind,
-                          std::uint8_t code, std::uint8_t page = 0) {
-  return {2, 0, id, label, page, KeyWord::make(kind, code)};
+using keyboard::Oper;
+template <typename Function>
+constexpr MenuRecord item(std::uint16_t id, std::string_view label, Function function,
+                          std::uint8_t page = 0) {
+  return {2, 0, id, label, page, KeyWord::make(function)};
 }
-constexpr MenuRecord nested(std::uint16_t id, std::string_view label, KeyKind kind,
-                            std::uint8_t code) {
-  return {3, 0, id, label, 0, KeyWord::make(kind, code)};
+template <typename Function>
+constexpr MenuRecord nested(std::uint16_t id, std::string_view label, Function function) {
+  return {3, 0, id, label, 0, KeyWord::make(function)};
 }
 constexpr MenuRecord own(std::uint8_t level, std::uint16_t id, std::string_view label) {
   return {level, 0, id, label, 0, kMenuOwnFunction};
@@ -72,8 +74,6 @@ constexpr MenuRecord separator(std::uint8_t level = 2) {
 }
 constexpr MenuRecord nested_popup(std::string_view label) { return own(2, 0, label); }
 constexpr MenuRecord popup(std::string_view label) { return own(1, 0, label); }
-constexpr KeyKind E = KeyKind::Edit;
-constexpr KeyKind O = KeyKind::Oper;
 }  // namespace menu_detail
 
 // Pages of the options notebook that items open.
@@ -86,111 +86,111 @@ inline constexpr std::uint8_t kMiscPage = 7;
 inline constexpr std::array kMenuTable = [] {
   using namespace menu_detail;
   return std::array{
-      item(1001, "&New Session", O, 0x0F),
-      item(1002, "New &Session Ask", O, 0x10),
+      item(1001, "&New Session", Oper::NewSession),
+      item(1002, "New &Session Ask", Oper::NewSessionAsk),
       separator(),
-      item(1003, "Save Session As ...", O, 0x16),
+      item(1003, "Save Session As ...", Oper::SaveSessionAs),
       separator(),
-      item(1004, "&Reconnect", O, 0x1C),
-      item(1005, "Reconnect &Ask", O, 0x24),
+      item(1004, "&Reconnect", Oper::Reconnect),
+      item(1005, "Reconnect &Ask", Oper::ReconnectAsk),
       separator(),
-      item(1006, "&Print Screen", O, 0x11),
-      item(1007, "Print Screen Ask", O, 0x12),
-      item(1008, "Page Setup", O, 0x02, kPrintPage),
+      item(1006, "&Print Screen", Oper::PrintScreen),
+      item(1007, "Print Screen Ask", Oper::PrintScreenAsk),
+      item(1008, "Page Setup", Oper::Options, kPrintPage),
       separator(),
-      item(1009, "Save Screen to &Disk", O, 0x14),
+      item(1009, "Save Screen to &Disk", Oper::SaveScreenToDisk),
       separator(),
-      item(1010, "D&isconnect", O, 0x2C),
-      item(1011, "E&xit", O, 0x03),
+      item(1010, "D&isconnect", Oper::Disconnect),
+      item(1011, "E&xit", Oper::Exit),
       popup("&File"),
 
-      item(1101, "&Undo", E, 0x24),
+      item(1101, "&Undo", Edit::Undo),
       separator(),
-      item(1102, "Cu&t", E, 0x04),
-      item(1103, "&Copy", E, 0x03),
-      item(1104, "&Paste", E, 0x29),
-      item(1105, "&Find", E, 0x3A),
+      item(1102, "Cu&t", Edit::Cut),
+      item(1103, "&Copy", Edit::Copy),
+      item(1104, "&Paste", Edit::Paste),
+      item(1105, "&Find", Edit::Find),
       separator(),
-      nested(1106, "Copy &Append", E, 0x2E),
-      nested(1107, "Copy Apend &No CR", E, 0x3F),
-      nested(1108, "Copy &Fields", E, 0x39),
+      nested(1106, "Copy &Append", Edit::CopyAppend),
+      nested(1107, "Copy Apend &No CR", Edit::CopyAppendNoCR),
+      nested(1108, "Copy &Fields", Edit::CopyFields),
       nested_popup("Copy F&unctions"),
-      nested(1109, "Paste &JCL", E, 0x36),
-      nested(1110, "Paste &Overlay", E, 0x14),
-      nested(1111, "Paste &Insert", E, 0x38),
-      nested(1112, "Paste &Field", E, 0x28),
-      nested(1113, "Paste &By Typing", E, 0x3E),
-      nested(1114, "Paste &Window", E, 0x2D),
-      nested(1115, "Paste F&low", E, 0x3D),
-      nested(1116, "Paste &Repeat", E, 0x27),
-      nested(1117, "Paste &Continue    ", E, 0x2C),
+      nested(1109, "Paste &JCL", Edit::PasteJCL),
+      nested(1110, "Paste &Overlay", Edit::PasteOverlay),
+      nested(1111, "Paste &Insert", Edit::PasteInsert),
+      nested(1112, "Paste &Field", Edit::PasteField),
+      nested(1113, "Paste &By Typing", Edit::PasteByTyping),
+      nested(1114, "Paste &Window", Edit::PasteWindow),
+      nested(1115, "Paste F&low", Edit::PasteFlow),
+      nested(1116, "Paste &Repeat", Edit::PasteRepeat),
+      nested(1117, "Paste &Continue    ", Edit::PasteContinue),
       nested_popup("P&aste Functions"),
-      nested(1118, "Select &JCL", E, 0x34),
-      nested(1119, "Select &Word", E, 0x1B),
-      nested(1120, "Select &Text", E, 0x35),
-      nested(1121, "Select &Field      ", E, 0x19),
-      nested(1122, "Select &Line", E, 0x1A),
-      nested(1123, "Select &All", E, 0x18),
+      nested(1118, "Select &JCL", Edit::SelectJCL),
+      nested(1119, "Select &Word", Edit::SelectWord),
+      nested(1120, "Select &Text", Edit::SelectText),
+      nested(1121, "Select &Field      ", Edit::SelectField),
+      nested(1122, "Select &Line", Edit::SelectLine),
+      nested(1123, "Select &All", Edit::SelectAll),
       nested_popup("&Select Functions"),
-      nested(1124, "&Find", E, 0x3A),
-      nested(1125, "Find &Repeat", E, 0x3B),
-      nested(1126, "Find &Clear", E, 0x3C),
+      nested(1124, "&Find", Edit::Find),
+      nested(1125, "Find &Repeat", Edit::FindRepeat),
+      nested(1126, "Find &Clear", Edit::FindClear),
       nested_popup("F&ind Functions"),
       separator(),
-      item(1130, "Cut/Paste &Options", O, 0x02, kCutPastePage),
+      item(1130, "Cut/Paste &Options", Oper::Options, kCutPastePage),
       popup("&Edit"),
 
-      item(1201, "Select &Font", O, 0x02, kFontPage),
-      item(1202, "&Smaller Font", O, 0x08),
-      item(1203, "&Larger Font", O, 0x04),
+      item(1201, "Select &Font", Oper::Options, kFontPage),
+      item(1202, "&Smaller Font", Oper::SmallerFont),
+      item(1203, "&Larger Font", Oper::LargerFont),
       separator(),
-      item(1204, "&Wider Font", O, 0x0C),
-      item(1205, "&Narrower Font", O, 0x05),
-      item(1206, "T&aller Font", O, 0x09),
-      item(1207, "S&horter Font", O, 0x07),
+      item(1204, "&Wider Font", Oper::WiderFont),
+      item(1205, "&Narrower Font", Oper::NarrowerFont),
+      item(1206, "T&aller Font", Oper::TallerFont),
+      item(1207, "S&horter Font", Oper::ShorterFont),
       separator(),
-      item(1208, "&Colors", O, 0x02, kColorsPage),
+      item(1208, "&Colors", Oper::Options, kColorsPage),
       popup("Fo&nt"),
 
-      item(1301, "&Send to Host", O, 0x19),
-      item(1302, "&Receive from Host", O, 0x01),
+      item(1301, "&Send to Host", Oper::SendToHost),
+      item(1302, "&Receive from Host", Oper::ReceiveFromHost),
       separator(),
-      item(1303, "Transfer &Log", O, 0x2B),
-      item(1304, "Transfer &Options", O, 0x02, kMiscPage),
+      item(1303, "Transfer &Log", Oper::TransferLog),
+      item(1304, "Transfer &Options", Oper::Options, kMiscPage),
       popup("&Transfer"),
 
-      item(1401, "&Record", O, 0x25),
-      item(1402, "&Play", O, 0x26),
-      item(1403, "P&ause", O, 0x28),
-      item(1404, "&Stop", O, 0x27),
+      item(1401, "&Record", Oper::MacroRecord),
+      item(1402, "&Play", Oper::MacroPlay),
+      item(1403, "P&ause", Oper::MacroPause),
+      item(1404, "&Stop", Oper::MacroStop),
       popup("&Macro"),
 
-      item(1501, "&Keyboard Edit", O, 0x1A),
-      item(1502, "&ToolBar Edit", O, 0x1B),
-      item(1503, "Key&Pad Edit", O, 0x30),
+      item(1501, "&Keyboard Edit", Oper::KeyboardEdit),
+      item(1502, "&ToolBar Edit", Oper::ToolBarEdit),
+      item(1503, "Key&Pad Edit", Oper::KeyPadEdit),
       separator(),
-      item(1504, "&Options", O, 0x02),
+      item(1504, "&Options", Oper::Options),
       popup("&Options"),
 
-      item(1601, "Cascade", O, 0x1D),
-      item(1602, "Cascade From Here", O, 0x34),
+      item(1601, "Cascade", Oper::Cascade),
+      item(1602, "Cascade From Here", Oper::CascadeFromHere),
       separator(),
-      item(1603, "Minimize All", O, 0x1E),
-      item(1604, "Maximize All", O, 0x20),
+      item(1603, "Minimize All", Oper::MinimizeAll),
+      item(1604, "Maximize All", Oper::MaximizeAll),
       separator(),
-      item(1605, "Show Key Pad", O, 0x31),
+      item(1605, "Show Key Pad", Oper::ShowKeyPad),
       separator(),
       own(2, kSessionItemBase, "Session &A"),
       separator(),
-      item(1607, "Exit All", O, 0x1F),
+      item(1607, "Exit All", Oper::ExitAll),
       popup("&Window"),
 
-      item(1701, "&Contents", O, 0x29),
-      item(1702, "&Search for help on...", O, 0x2A),
+      item(1701, "&Contents", Oper::HelpContents),
+      item(1702, "&Search for help on...", Oper::HelpSearch),
       separator(),
       own(3, kTraceId, "&Trace"),
       own(3, kDumpBuffersId, "&Dump Buffers"),
-      nested(1801, "&Macro Debug Window", O, 0x33),
+      nested(1801, "&Macro Debug Window", Oper::MacroDebugWindow),
       separator(3),
       own(3, kLoadDebugScreenId, "&Load Debug Screen"),
       own(3, kSaveDebugScreenId, "&Save Debug Screen"),

@@ -12,17 +12,17 @@
 namespace pelko::app {
 namespace {
 
+using keyboard::Edit;
 using keyboard::KeyboardTable;
 using keyboard::KeyKind;
 using keyboard::KeyWord;
+using keyboard::Oper;
 using keyboard::find_key_position;
 
-KeyWord edit(std::uint8_t code) { return KeyWord::make(KeyKind::Edit, code); }
-KeyWord oper(std::uint8_t code, bool immediate = false) {
-  return KeyWord::make(KeyKind::Oper, code, immediate);
-}
-constexpr std::uint8_t kCopy = 0x03;
-constexpr std::uint8_t kExit = 0x03;
+KeyWord edit(Edit function) { return KeyWord::make(function); }
+KeyWord oper(Oper function, bool immediate = false) { return KeyWord::make(function, immediate); }
+constexpr Edit kCopy = Edit::Copy;
+constexpr Oper kExit = Oper::Exit;
 
 // A table in which no key does anything, as an empty keyboard file would leave it.
 KeyboardTable empty_table() {
@@ -51,8 +51,8 @@ TEST(MenuAccelerator, FirstKeyInTableOrderThenFirstState) {
        edit(kCopy), "\tF1"},
       {"bound only with Ctrl", [](KeyboardTable& t) { bind(t, "C", 2, edit(kCopy)); },
        edit(kCopy), "\tCtrl+C"},
-      {"Shift", [](KeyboardTable& t) { bind(t, "Print", 1, oper(0x12)); }, oper(0x12),
-       "\tShift+Print"},
+      {"Shift", [](KeyboardTable& t) { bind(t, "Print", 1, oper(Oper::PrintScreenAsk)); },
+       oper(Oper::PrintScreenAsk), "\tShift+Print"},
       {"earlier key wins over an earlier state",
        [](KeyboardTable& t) {
          bind(t, "C", 0, edit(kCopy));
@@ -68,7 +68,9 @@ TEST(MenuAccelerator, FirstKeyInTableOrderThenFirstState) {
       {"flags of the bound word do not matter",
        [](KeyboardTable& t) { bind(t, "F4", 3, oper(kExit, true)); }, oper(kExit), "\tAlt+F4"},
       {"the kind must match as well as the code",
-       [](KeyboardTable& t) { bind(t, "F2", 0, KeyWord::make(KeyKind::Action, kCopy)); },
+       [](KeyboardTable& t) {
+         bind(t, "F2", 0, KeyWord::make(KeyKind::Action, keyboard::code_of(kCopy)));
+       },
        edit(kCopy), ""},
       {"a shift key runs its other words without the state",
        [](KeyboardTable& t) {
@@ -191,7 +193,7 @@ TEST(MenuBar, PopupsNestingAndSeparatorsFollowTheTable) {
 TEST(MenuBar, AcceleratorsComeFromTheTableAndFollowARebuild) {
   KeyboardTable t = empty_table();
   bind(t, "C", 2, edit(kCopy));
-  bind(t, "Double-M", 0, edit(0x36));  // Paste JCL, inside a nested popup
+  bind(t, "Double-M", 0, edit(Edit::PasteJCL));  // inside a nested popup
   auto texts = item_texts(build_menu_bar(t));
   EXPECT_EQ(texts.at(1103), "&Copy\tCtrl+C");
   EXPECT_EQ(texts.at(1109), "Paste &JCL\tDouble-M");
@@ -240,12 +242,12 @@ TEST(MenuCommand, IdsResolve) {
   };
   using K = MenuCommandKind;
   const std::vector<Case> cases = {
-      {1001, {K::KeyFunction, oper(0x0F), 0, -1}},
-      {1130, {K::KeyFunction, oper(0x02), kCutPastePage, -1}},
-      {1008, {K::KeyFunction, oper(0x02), kPrintPage, -1}},
-      {1504, {K::KeyFunction, oper(0x02), 0, -1}},
-      {1126, {K::KeyFunction, edit(0x3C), 0, -1}},
-      {1801, {K::KeyFunction, oper(0x33), 0, -1}},
+      {1001, {K::KeyFunction, oper(Oper::NewSession), 0, -1}},
+      {1130, {K::KeyFunction, oper(Oper::Options), kCutPastePage, -1}},
+      {1008, {K::KeyFunction, oper(Oper::Options), kPrintPage, -1}},
+      {1504, {K::KeyFunction, oper(Oper::Options), 0, -1}},
+      {1126, {K::KeyFunction, edit(Edit::FindClear), 0, -1}},
+      {1801, {K::KeyFunction, oper(Oper::MacroDebugWindow), 0, -1}},
       {1606, {}},
       {1999, {}},
       {2000, {K::ActivateSession, {}, 0, 0}},

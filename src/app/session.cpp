@@ -27,8 +27,8 @@ Session::Session(SessionPlatform platform, std::string trace_path)
   auto& c = dispatcher.collaborators();
   c.replies = &replies;
   c.structured_fields = &structured_fields;
-  c.keyboard = &keys;
-  keys.hooks().replies = &replies;
+  c.keyboard = &keyboard_link_;
+  keys.hooks().replies = &reply_link_;
   keys.hooks().link = &link_;
   keys.hooks().editor = &editor;
 }

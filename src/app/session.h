@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/keyboard_adapters.h"
 #include "datastream/inbound_replies.h"
 #include "datastream/record_dispatcher.h"
 #include "datastream/structured_fields.h"
@@ -79,6 +80,8 @@ class Session {
 
  private:
   ConnectionLink link_;
+  KeyboardLink keyboard_link_{keys};
+  ReplyLink reply_link_{replies};
 };
 
 }  // namespace pelko::app

@@ -18,7 +18,7 @@ bool shares_session_file(const SessionLongs& other, config::SessionIdentity own)
 
 std::optional<SessionCommand> session_command_for(std::uint8_t oper_code) {
   for (const auto& entry : kSessionCommands) {
-    if (entry.oper_code == oper_code) return entry.command;
+    if (keyboard::code_of(entry.function) == oper_code) return entry.command;
   }
   return std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "config/session_file.h"
+#include "keyword/function_codes.h"
 
 namespace pelko::app {
 
@@ -66,21 +67,21 @@ enum class SessionCommand : std::uint8_t {
   ShowNormal,
 };
 struct SessionCommandEntry {
-  std::uint8_t oper_code;
+  keyboard::Oper function;
   SessionCommand command;
   std::string_view menu_text;
 };
 inline constexpr std::array<SessionCommandEntry, 10> kSessionCommands = {{
-    {0x1D, SessionCommand::Cascade, "Cascade"},
-    {0x34, SessionCommand::CascadeFromHere, "Cascade From Here"},
-    {0x1E, SessionCommand::MinimizeAll, "Minimize All"},
-    {0x20, SessionCommand::MaximizeAll, "Maximize All"},
-    {0x1F, SessionCommand::ExitAll, "Exit All"},
-    {0x03, SessionCommand::Exit, "Exit"},
-    {0x35, SessionCommand::Minimize, ""},
-    {0x36, SessionCommand::Maximize, ""},
-    {0x37, SessionCommand::Restore, ""},
-    {0x38, SessionCommand::ShowNormal, ""},
+    {keyboard::Oper::Cascade, SessionCommand::Cascade, "Cascade"},
+    {keyboard::Oper::CascadeFromHere, SessionCommand::CascadeFromHere, "Cascade From Here"},
+    {keyboard::Oper::MinimizeAll, SessionCommand::MinimizeAll, "Minimize All"},
+    {keyboard::Oper::MaximizeAll, SessionCommand::MaximizeAll, "Maximize All"},
+    {keyboard::Oper::ExitAll, SessionCommand::ExitAll, "Exit All"},
+    {keyboard::Oper::Exit, SessionCommand::Exit, "Exit"},
+    {keyboard::Oper::Minimize, SessionCommand::Minimize, ""},
+    {keyboard::Oper::Maximize, SessionCommand::Maximize, ""},
+    {keyboard::Oper::Restore, SessionCommand::Restore, ""},
+    {keyboard::Oper::ShowNormal, SessionCommand::ShowNormal, ""},
 }};
 std::optional<SessionCommand> session_command_for(std::uint8_t oper_code);
 

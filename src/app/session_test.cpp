@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "keyboard/key_functions.h"
 #include "net/testing/connection_fixture.h"
@@ -121,6 +122,41 @@ TEST_F(SessionTest, TheEditorAsksTheFrontEndsTypingContextAboutShift) {
   shift.held = false;
   type_a();
   EXPECT_EQ(session.screen.status(), screen::Status::Protected);
+}
+
+// The keyboard and the data stream reach each other only through the session's links: a PA key's
+// lone AID goes out through the replies, and with screen capture on every keyboard restore of a
+// host write has the key dispatcher append the screen.
+TEST_F(SessionTest, KeysAndHostWritesReachEachOtherThroughTheSession) {
+  struct Saves final : keyboard::OperHooks {
+    std::vector<std::uint8_t> codes;
+    void save_screen_to_disk(std::uint8_t code) override { codes.push_back(code); }
+    void run(std::uint8_t) override {}
+    Transfer transfer_dialog(std::uint8_t) override { return Transfer::Cancelled; }
+    bool options_notebook() override { return false; }
+    void reconfigure() override {}
+    void keyboard_editor() override {}
+    void refresh_menu() override {}
+    void print_pc_file() override {}
+    std::string session_file_name() override { return {}; }
+    void clear_session_file_name() override {}
+    void save_session() override {}
+    void save_session_as() override {}
+    void activate_neighbour_session(bool) override {}
+    void locate_cursor() override {}
+    void toggle_show_attributes() override {}
+  } saves;
+  session.keys.hooks().oper = &saves;
+  feed(framed({0xF5, 0xC2, 0x1D, 0x40}));
+  session.keys.dispatch(keyboard::KeyWord::make(keyboard::Action::PA1), true);
+  EXPECT_EQ(last_record(), ByteVector{0x6C});
+
+  session.keys.dispatch(keyboard::KeyWord::make(keyboard::Oper::ScreenCapture), true);
+  feed(framed({0xF1, 0xC2}));
+  feed(framed({0xF1, 0x00}));  // no keyboard restore: nothing saved
+  EXPECT_EQ(saves.codes,
+            (std::vector<std::uint8_t>{keyboard::code_of(keyboard::Oper::SaveScreenToDisk),
+                                       keyboard::code_of(keyboard::Oper::AppendScreenToDisk)}));
 }
 
 }  // namespace

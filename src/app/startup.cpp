@@ -58,7 +58,7 @@ bool alt_key_opens_menu_too(const keyboard::KeyboardTable& table, bool right_alt
   constexpr int kShiftState = 1;
   const keyboard::KeyWord word =
       table.word(right_alt ? kRightAltPosition : kLeftAltPosition, kShiftState);
-  return word.kind() == keyboard::KeyKind::Edit && word.code == keyboard::edit::kNoFunction;
+  return word.is(keyboard::Edit::NoFunction);
 }
 
 StartupResult run_startup(StartupContext c, StartupFrame& frame,

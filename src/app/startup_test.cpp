@@ -52,9 +52,11 @@ TEST(SessionLongs, TagIndexAndSharedFile) {
   EXPECT_EQ(session_index_of(unassigned), std::nullopt);
   EXPECT_FALSE(shares_session_file(other, config::session_identity("worx.ses")));
   EXPECT_EQ(cascade_position(kCascadeOrigin, 2), (Point{64, 64}));
-  EXPECT_EQ(session_command_for(0x1F), SessionCommand::ExitAll);
-  EXPECT_EQ(session_command_for(0x34), SessionCommand::CascadeFromHere);
-  EXPECT_EQ(session_command_for(0x2E), std::nullopt);
+  using keyboard::code_of;
+  using keyboard::Oper;
+  EXPECT_EQ(session_command_for(code_of(Oper::ExitAll)), SessionCommand::ExitAll);
+  EXPECT_EQ(session_command_for(code_of(Oper::CascadeFromHere)), SessionCommand::CascadeFromHere);
+  EXPECT_EQ(session_command_for(code_of(Oper::ToolBarOnOff)), std::nullopt);
 }
 
 TEST(FirstPaint, UrlThenHostThenSessionChange) {
@@ -77,14 +79,16 @@ TEST(AltKey, OnlyAShiftStateNoFunctionOpensTheMenuToo) {
   keyboard::KeyboardTable table;
   EXPECT_FALSE(alt_key_opens_menu_too(table, false));
   auto& left = table.entries[kLeftAltPosition];
-  left[1] = keyboard::KeyWord::make(keyboard::KeyKind::Edit, 0x13, true);
+  left[1] = keyboard::KeyWord::make(keyboard::Edit::NoFunction, true);
   left[1].flags |= 0x40;  // the repeat bit does not matter
   EXPECT_TRUE(alt_key_opens_menu_too(table, false));
   EXPECT_FALSE(alt_key_opens_menu_too(table, true));
-  table.entries[kRightAltPosition][1] = keyboard::KeyWord::make(keyboard::KeyKind::Oper, 0x13);
+  // The same code of another kind.
+  table.entries[kRightAltPosition][1] = keyboard::KeyWord::make(
+      keyboard::KeyKind::Oper, keyboard::code_of(keyboard::Edit::NoFunction));
   EXPECT_FALSE(alt_key_opens_menu_too(table, true));
   left[0] = left[1];
-  left[1] = keyboard::KeyWord::make(keyboard::KeyKind::Edit, 0x12);
+  left[1] = keyboard::KeyWord::make(keyboard::Edit::NewLine);
   EXPECT_FALSE(alt_key_opens_menu_too(table, false));  // the normal state's word is not asked
 }
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <span>
 
-#include "keyboard/key_word.h"
+#include "keyword/key_word.h"
 
 namespace pelko::datastream {
 

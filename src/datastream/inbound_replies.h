@@ -9,7 +9,6 @@
 
 #include "datastream/collaborators.h"
 #include "datastream/record_sender.h"
-#include "keyboard/dispatcher_hooks.h"
 #include "screen/presentation_space.h"
 
 namespace pelko::datastream {
@@ -23,7 +22,7 @@ inline constexpr std::uint8_t kExtendedField = 1;
 inline constexpr std::uint8_t kCharacter = 2;
 }  // namespace reply_mode
 
-class InboundReplies final : public ReadReplySender, public keyboard::AidReplies {
+class InboundReplies final : public ReadReplySender {
  public:
   InboundReplies(screen::Screen& screen, RecordSender& sender);
 
@@ -32,11 +31,11 @@ class InboundReplies final : public ReadReplySender, public keyboard::AidReplies
 
   // The AID, the cursor and the modified fields (with send time). In SSCP-LU mode only the
   // characters typed since the last host record.
-  void read_modified(std::uint8_t aid) override;
+  void read_modified(std::uint8_t aid);
   // The AID and the cursor (plain send).
   void short_read(std::uint8_t aid);
   // The AID alone (with send time).
-  void aid_only(std::uint8_t aid) override;
+  void aid_only(std::uint8_t aid);
   // The whole screen from the start address, in the current reply mode (with send time).
   void read_buffer();
 

@@ -547,7 +547,7 @@ void RecordDispatcher::post_write_step() {
   if (collab_.keyboard->screen_capture_on()) {
     // AppendScreenToDisk, run at once rather than queued behind typed-ahead keys.
     collab_.keyboard->dispatch_key(
-        keyboard::KeyWord::make(keyboard::KeyKind::Oper, 0x15, true));
+        keyboard::KeyWord::make(keyboard::Oper::AppendScreenToDisk, true));
   }
   collab_.macro->keyboard_restored();
 
@@ -570,8 +570,7 @@ void RecordDispatcher::post_write_step() {
 
   if (collab_.keyboard->find_on_every_screen()) {
     // FindRepeat, forced, at once.
-    collab_.keyboard->dispatch_key(
-        keyboard::KeyWord::make(keyboard::KeyKind::Edit, 0x3B, true));
+    collab_.keyboard->dispatch_key(keyboard::KeyWord::make(keyboard::Edit::FindRepeat, true));
   }
   while (const auto key = collab_.keyboard->take_type_ahead()) {
     collab_.keyboard->dispatch_key(*key);

@@ -97,7 +97,7 @@ TEST_F(RecordDispatch, EraseAllUnprotected) {
   s.set_status(Status::SysLock);
   s.aid = 0x7D;
   keyboard.queue = {keyboard::KeyWord::make(keyboard::KeyKind::Char, 'X'),
-                    keyboard::KeyWord::make(keyboard::KeyKind::Action, 1),
+                    keyboard::KeyWord::make(keyboard::Action::Clear),
                     keyboard::KeyWord::make(keyboard::KeyKind::Char, 'Y')};
   send({0x6F});
   EXPECT_EQ(text(6, 4), "....");
@@ -193,8 +193,9 @@ TEST_F(RecordDispatch, PostWriteRunsCaptureAndFindAsImmediateKeys) {
   keyboard.find = true;
   send(Record().write(0x02));
   ASSERT_EQ(keyboard.dispatched.size(), 2u);
-  EXPECT_EQ(keyboard.dispatched[0], keyboard::KeyWord::make(keyboard::KeyKind::Oper, 0x15, true));
-  EXPECT_EQ(keyboard.dispatched[1], keyboard::KeyWord::make(keyboard::KeyKind::Edit, 0x3B, true));
+  EXPECT_EQ(keyboard.dispatched[0],
+            keyboard::KeyWord::make(keyboard::Oper::AppendScreenToDisk, true));
+  EXPECT_EQ(keyboard.dispatched[1], keyboard::KeyWord::make(keyboard::Edit::FindRepeat, true));
 }
 
 TEST_F(RecordDispatch, ChainedWriteSetsTheReadBufferStart) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "keyboard/key_word.h"
+#include "keyword/key_word.h"
 
 namespace pelko::keyboard {
 
@@ -55,7 +55,7 @@ class FieldEditor {
   virtual void type_character(std::uint8_t c) = 0;
   // An Edit function other than Undo, Reset, Insert and the selection, copy, paste and find
   // functions.
-  virtual void edit(std::uint8_t code) = 0;
+  virtual void edit(Edit function) = 0;
 };
 
 // Selection, copy, paste and find, and the mouse on the terminal.
@@ -73,7 +73,7 @@ class SelectionHooks {
   virtual void destroy_context_menu() = 0;
   // A selection, copy, paste or find function (Edit kind); `had_selection` tells whether a
   // selection was taken down for it.
-  virtual void run(std::uint8_t edit_code, bool had_selection) = 0;
+  virtual void run(Edit function, bool had_selection) = 0;
   // Whether a macro supplied the position for the next mouse function.
   virtual bool position_from_macro() = 0;
   // The cursor goes to the cell under the mouse pointer.
@@ -106,7 +106,7 @@ class MacroHooks {
   // `column` (from 1) are the cursor's, for the functions that need a position.
   virtual void record_key(KeyWord key, int row, int column) = 0;
   // MacroRecord, MacroPlay, MacroStop, MacroPause.
-  virtual void control(std::uint8_t oper_code) = 0;
+  virtual void control(Oper function) = 0;
   // The 8-character macro name at `index` of the keyboard table.
   virtual std::string keyboard_macro_name(std::uint8_t index) = 0;
 };
@@ -119,7 +119,7 @@ class OperHooks {
   // An Oper function whose whole work lies elsewhere.
   virtual void run(std::uint8_t oper_code) = 0;
   enum class Transfer { Cancelled, Single, Multiple };
-  // The download (Oper 0x01) or upload (0x19) dialog.
+  // The download (ReceiveFromHost) or upload (SendToHost) dialog.
   virtual Transfer transfer_dialog(std::uint8_t oper_code) = 0;
   // The options notebook; true when it ended with OK.
   virtual bool options_notebook() = 0;
@@ -128,7 +128,7 @@ class OperHooks {
   // The keyboard editor; afterwards the menu is rebuilt when shown and its session items renewed.
   virtual void keyboard_editor() = 0;
   virtual void refresh_menu() = 0;
-  // Oper 0x14 (replace when the profile says so) and 0x15 (append).
+  // SaveScreenToDisk (replace when the profile says so) and AppendScreenToDisk.
   virtual void save_screen_to_disk(std::uint8_t oper_code) = 0;
   virtual void print_pc_file() = 0;
   // The session file: its name, clearing it (a temporary "$" session is saved under a new name),
@@ -161,7 +161,7 @@ class NullHostLink final : public HostLink {
 class NullFieldEditor final : public FieldEditor {
  public:
   void type_character(std::uint8_t) override {}
-  void edit(std::uint8_t) override {}
+  void edit(Edit) override {}
 };
 class NullSelectionHooks final : public SelectionHooks {
  public:
@@ -171,7 +171,7 @@ class NullSelectionHooks final : public SelectionHooks {
   void stop_selection_flash() override {}
   void reset_paste_state() override {}
   void destroy_context_menu() override {}
-  void run(std::uint8_t, bool) override {}
+  void run(Edit, bool) override {}
   bool position_from_macro() override { return false; }
   void move_cursor_to_mouse() override {}
   bool find_on_every_screen() override { return false; }
@@ -188,7 +188,7 @@ class NullMacroHooks final : public MacroHooks {
   void play(std::string_view) override {}
   bool recording() override { return false; }
   void record_key(KeyWord, int, int) override {}
-  void control(std::uint8_t) override {}
+  void control(Oper) override {}
   std::string keyboard_macro_name(std::uint8_t) override { return {}; }
 };
 class NullOperHooks final : public OperHooks {

@@ -10,35 +10,6 @@ using screen::Status;
 
 namespace {
 
-// Edit codes of the editing and movement functions.
-namespace code {
-constexpr std::uint8_t kBackspace = 0x00;
-constexpr std::uint8_t kBacktab = 0x01;
-constexpr std::uint8_t kDelete = 0x05;
-constexpr std::uint8_t kDeleteWord = 0x06;
-constexpr std::uint8_t kDown = 0x07;
-constexpr std::uint8_t kFastDown = 0x08;
-constexpr std::uint8_t kDup = 0x09;
-constexpr std::uint8_t kEndOfField = 0x0A;
-constexpr std::uint8_t kEraseEOF = 0x0B;
-constexpr std::uint8_t kEraseInput = 0x0C;
-constexpr std::uint8_t kFieldMark = 0x0D;
-constexpr std::uint8_t kHome = 0x0E;
-constexpr std::uint8_t kLeft = 0x10;
-constexpr std::uint8_t kFastLeft = 0x11;
-constexpr std::uint8_t kNewLine = 0x12;
-constexpr std::uint8_t kRight = 0x16;
-constexpr std::uint8_t kFastRight = 0x17;
-constexpr std::uint8_t kTab = 0x1D;
-constexpr std::uint8_t kUp = 0x1E;
-constexpr std::uint8_t kFastUp = 0x1F;
-constexpr std::uint8_t kWordLeft = 0x20;
-constexpr std::uint8_t kWordRight = 0x21;
-constexpr std::uint8_t kLastInputLine = 0x22;
-constexpr std::uint8_t kPreviousInputLine = 0x23;
-constexpr std::uint8_t kLineInputField = 0x37;
-}  // namespace code
-
 // Nulls, blanks and the control glyphs separate words.
 constexpr bool is_word_character(std::uint8_t c) { return c > 0x20; }
 constexpr bool is_blank_or_null(std::uint8_t c) { return c == 0x00 || c == 0x20; }
@@ -55,48 +26,48 @@ ScreenFieldEditor::ScreenFieldEditor(screen::Screen& screen, SelectionHooks& sel
                                      EventMacros& macros, const TypingContext& typing)
     : screen_(screen), ps_(screen.ps), selection_(selection), macros_(macros), typing_(typing) {}
 
-void ScreenFieldEditor::edit(std::uint8_t c) {
+void ScreenFieldEditor::edit(Edit function) {
   const screen::Geometry& g = ps_.geometry;
   if (!g.contains(ps_.cursor)) ps_.cursor = 0;
   const int cursor = ps_.cursor;
-  switch (c) {
-    case code::kBackspace: backspace(); break;
-    case code::kBacktab: move_cursor(screen::previous_unprotected_field(ps_, cursor)); break;
-    case code::kDelete:
+  switch (function) {
+    case Edit::Backspace: backspace(); break;
+    case Edit::Backtab: move_cursor(screen::previous_unprotected_field(ps_, cursor)); break;
+    case Edit::Delete:
       if (screen::mark_field_modified(ps_, screen_.modes.sscp_lu) != MarkResult::Refused) {
         delete_character(cursor);
         repaint();
       }
       break;
-    case code::kDeleteWord: delete_word(); break;
-    case code::kDown: move_cursor(g.row_down(cursor)); break;
-    case code::kFastDown: move_cursor(g.row_down(g.row_down(cursor))); break;
-    case code::kDup: type(kDupCharacter, true); break;
-    case code::kEndOfField: end_of_field(); break;
-    case code::kEraseEOF: erase_eof(); break;
-    case code::kEraseInput:
+    case Edit::DeleteWord: delete_word(); break;
+    case Edit::Down: move_cursor(g.row_down(cursor)); break;
+    case Edit::FastDown: move_cursor(g.row_down(g.row_down(cursor))); break;
+    case Edit::Dup: type(kDupCharacter, true); break;
+    case Edit::EndOfField: end_of_field(); break;
+    case Edit::EraseEOF: erase_eof(); break;
+    case Edit::EraseInput:
       screen::erase_all_unprotected(screen_);
       repaint();
       home();
       break;
-    case code::kFieldMark: type(kFieldMarkCharacter, false); break;
-    case code::kHome: home(); break;
-    case code::kLeft: move_cursor(g.previous(cursor)); break;
-    case code::kFastLeft: move_cursor(g.previous(g.previous(cursor))); break;
-    case code::kNewLine: new_line(); break;
-    case code::kRight: move_cursor(g.next(cursor)); break;
-    case code::kFastRight: move_cursor(g.next(g.next(cursor))); break;
-    case code::kTab: move_cursor(screen::next_unprotected_field(ps_, cursor)); break;
-    case code::kUp: move_cursor(g.row_up(cursor)); break;
-    case code::kFastUp: move_cursor(g.row_up(g.row_up(cursor))); break;
-    case code::kWordLeft: word_left(); break;
-    case code::kWordRight: word_right(); break;
-    case code::kLastInputLine:
+    case Edit::FieldMark: type(kFieldMarkCharacter, false); break;
+    case Edit::Home: home(); break;
+    case Edit::Left: move_cursor(g.previous(cursor)); break;
+    case Edit::FastLeft: move_cursor(g.previous(g.previous(cursor))); break;
+    case Edit::NewLine: new_line(); break;
+    case Edit::Right: move_cursor(g.next(cursor)); break;
+    case Edit::FastRight: move_cursor(g.next(g.next(cursor))); break;
+    case Edit::Tab: move_cursor(screen::next_unprotected_field(ps_, cursor)); break;
+    case Edit::Up: move_cursor(g.row_up(cursor)); break;
+    case Edit::FastUp: move_cursor(g.row_up(g.row_up(cursor))); break;
+    case Edit::WordLeft: word_left(); break;
+    case Edit::WordRight: word_right(); break;
+    case Edit::LastInputLine:
       ps_.cursor = 0;
       previous_input_line();
       break;
-    case code::kPreviousInputLine: previous_input_line(); break;
-    case code::kLineInputField: line_input_field(); break;
+    case Edit::PreviousInputLine: previous_input_line(); break;
+    case Edit::LineInputField: line_input_field(); break;
     default: break;
   }
 }

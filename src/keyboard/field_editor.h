@@ -62,7 +62,7 @@ class ScreenFieldEditor final : public FieldEditor {
   EditOptions options;
 
   void type_character(std::uint8_t c) override;
-  void edit(std::uint8_t code) override;
+  void edit(Edit function) override;
 
   // The operations other functions build on (paste, macros).
   void delete_character(int address);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "keyboard/field_editor.h"
+#include "keyboard/key_functions.h"
 #include "platform/testing/recording_ui.h"
 #include "screen/fields.h"
 
@@ -246,11 +247,11 @@ TEST_F(EditorTest, DupNeverAutoSkipsButTabsAndFieldMarkStays) {
   // Dup on the last position: the cursor reaches the skip attribute, and only Dup's own Tab
   // moves it on (an auto skip first would tab past the next field).
   screen.ps.cursor = 2;
-  editor.edit(0x09);
+  editor.edit(Edit::Dup);
   EXPECT_EQ(screen.ps.planes.character[2], kDupCharacter);
   EXPECT_EQ(screen.ps.cursor, 6);
   screen.ps.cursor = 6;
-  editor.edit(0x0D);  // FieldMark
+  editor.edit(Edit::FieldMark);
   EXPECT_EQ(screen.ps.planes.character[6], kFieldMarkCharacter);
   EXPECT_EQ(screen.ps.cursor, 7);
 }
@@ -282,24 +283,24 @@ TEST_F(EditorTest, DeleteAndDeleteWordCloseTheGapInTheField) {
   field(9, kProtected);
   put(1, "AB CD EF");
   screen.ps.cursor = 2;
-  editor.edit(0x05);  // Delete
+  editor.edit(Edit::Delete);
   EXPECT_EQ(row(0), "|A CD EF.|");
   EXPECT_TRUE(modified(0));
 
   // On a blank, DeleteWord takes the next word and one separator; the blank stays.
   screen.ps.cursor = 2;
-  editor.edit(0x06);
+  editor.edit(Edit::DeleteWord);
   EXPECT_EQ(row(0), "|A EF....|");
   EXPECT_EQ(screen.ps.cursor, 2);
   // Inside a word, the whole word goes.
   screen.ps.cursor = 4;
-  editor.edit(0x06);
+  editor.edit(Edit::DeleteWord);
   EXPECT_EQ(row(0), "|A ......|");
 
   // The last position before an attribute just becomes a null.
   put(8, "Z");
   screen.ps.cursor = 8;
-  editor.edit(0x05);
+  editor.edit(Edit::Delete);
   EXPECT_EQ(row(0), "|A ......|");
 }
 
@@ -311,13 +312,13 @@ TEST_F(EditorTest, EraseEofAndEraseInput) {
   put(6, "PR");
   put(9, "Z");
   screen.ps.cursor = 2;
-  editor.edit(0x0B);
+  editor.edit(Edit::EraseEOF);
   EXPECT_EQ(row(0), "|A...|PR|Z");
   screen.ps.cursor = 6;  // protected: nothing
-  editor.edit(0x0B);
+  editor.edit(Edit::EraseEOF);
   EXPECT_EQ(row(0), "|A...|PR|Z");
 
-  editor.edit(0x0C);
+  editor.edit(Edit::EraseInput);
   EXPECT_EQ(row(0), "|....|PR|.");
   EXPECT_EQ(screen.ps.cursor, 1);
 }
@@ -349,7 +350,7 @@ TEST_F(EditorTest, BackspaceModes) {
     (k.insert ? editor.options.normal_cursor_backspace : editor.options.insert_cursor_backspace) =
         0;
     screen.ps.cursor = 3;
-    editor.edit(0x00);
+    editor.edit(Edit::Backspace);
     EXPECT_EQ(row(0), k.row);
     EXPECT_EQ(screen.ps.cursor, k.cursor);
   }
@@ -362,7 +363,7 @@ TEST_F(EditorTest, BackspaceOntoTheAttributeIsRefused) {
     put(1, "AB");
     editor.options.normal_cursor_backspace = mode;
     screen.ps.cursor = 1;
-    editor.edit(0x00);
+    editor.edit(Edit::Backspace);
     EXPECT_EQ(screen.ps.cursor, 1);
     EXPECT_EQ(screen.status(), Status::Protected);
     EXPECT_EQ(row(0), "|AB.......");
@@ -377,20 +378,20 @@ TEST_F(EditorTest, EndOfField) {
   put(7, "CDE");
   field(12, kProtected);
   screen.ps.cursor = 1;
-  editor.edit(0x0A);
+  editor.edit(Edit::EndOfField);
   EXPECT_EQ(screen.ps.cursor, 3);
   put(1, "ABCD");
-  editor.edit(0x0A);
+  editor.edit(Edit::EndOfField);
   EXPECT_EQ(screen.ps.cursor, 4);
   screen.ps.cursor = 13;  // protected: the next input field first, full, so its last position
-  editor.edit(0x0A);
+  editor.edit(Edit::EndOfField);
   EXPECT_EQ(screen.ps.cursor, 4);
 
   // Unformatted: after the last character of the screen.
   screen.ps.planes = {};
   screen.ps.recount_fields();
   put(12, "HI");
-  editor.edit(0x0A);
+  editor.edit(Edit::EndOfField);
   EXPECT_EQ(screen.ps.cursor, 14);
 }
 
@@ -400,20 +401,20 @@ TEST_F(EditorTest, HomeTabBacktabNewLine) {
   field(13, kUnprotected);
   field(20, kProtected);
   field(22, kUnprotected);
-  editor.edit(0x0E);
+  editor.edit(Edit::Home);
   EXPECT_EQ(screen.ps.cursor, 4);
-  editor.edit(0x1D);
+  editor.edit(Edit::Tab);
   EXPECT_EQ(screen.ps.cursor, 14);
-  editor.edit(0x1D);
+  editor.edit(Edit::Tab);
   EXPECT_EQ(screen.ps.cursor, 23);
-  editor.edit(0x01);
+  editor.edit(Edit::Backtab);
   EXPECT_EQ(screen.ps.cursor, 14);
   // NewLine from row 0: column 0 of row 1 lies in the protected field, so the next input field.
   screen.ps.cursor = 4;
-  editor.edit(0x12);
+  editor.edit(Edit::NewLine);
   EXPECT_EQ(screen.ps.cursor, 14);
   // From row 1 to row 2: column 0 is in the protected field at 20 too.
-  editor.edit(0x12);
+  editor.edit(Edit::NewLine);
   EXPECT_EQ(screen.ps.cursor, 23);
 }
 
@@ -425,62 +426,63 @@ TEST_F(EditorTest, InputLines) {
   field(35, kProtected);
   // LineInputField: row 0's input field; from row 1 the next field is on another row.
   screen.ps.cursor = 8;
-  editor.edit(0x37);
+  editor.edit(Edit::LineInputField);
   EXPECT_EQ(screen.ps.cursor, 3);
   screen.ps.cursor = 15;
-  editor.edit(0x37);
+  editor.edit(Edit::LineInputField);
   EXPECT_EQ(screen.ps.cursor, 15);
 
   // LastInputLine finds the lowest row with an input field; PreviousInputLine climbs from there.
-  editor.edit(0x22);
+  editor.edit(Edit::LastInputLine);
   EXPECT_EQ(screen.ps.cursor, 31);
-  editor.edit(0x23);
+  editor.edit(Edit::PreviousInputLine);
   EXPECT_EQ(screen.ps.cursor, 3);
-  editor.edit(0x23);
+  editor.edit(Edit::PreviousInputLine);
   EXPECT_EQ(screen.ps.cursor, 31) << "wraps round to the bottom";
 
   // Unformatted: column 0 of the row above.
   screen.ps.planes = {};
   screen.ps.recount_fields();
   screen.ps.cursor = 15;
-  editor.edit(0x23);
+  editor.edit(Edit::PreviousInputLine);
   EXPECT_EQ(screen.ps.cursor, 0);
-  editor.edit(0x22);
+  editor.edit(Edit::LastInputLine);
   EXPECT_EQ(screen.ps.cursor, 30);
 }
 
 TEST_F(EditorTest, CursorKeysWrap) {
   struct Case {
-    std::uint8_t code;
+    Edit function;
     int from, to;
   };
-  for (const Case k : {Case{0x10, 0, 29}, Case{0x11, 1, 29}, Case{0x16, 29, 0},
-                       Case{0x17, 28, 0}, Case{0x1E, 3, 23}, Case{0x1F, 13, 23},
-                       Case{0x07, 23, 3}, Case{0x08, 15, 5}}) {
+  for (const Case k :
+       {Case{Edit::Left, 0, 29}, Case{Edit::FastLeft, 1, 29}, Case{Edit::Right, 29, 0},
+        Case{Edit::FastRight, 28, 0}, Case{Edit::Up, 3, 23}, Case{Edit::FastUp, 13, 23},
+        Case{Edit::Down, 23, 3}, Case{Edit::FastDown, 15, 5}}) {
     screen.ps.cursor = k.from;
-    editor.edit(k.code);
-    EXPECT_EQ(screen.ps.cursor, k.to) << int(k.code);
+    editor.edit(k.function);
+    EXPECT_EQ(screen.ps.cursor, k.to) << catalogue_name(KeyWord::make(k.function));
   }
 }
 
 TEST_F(EditorTest, WordLeftAndWordRight) {
   put(0, "HELLO  BIG WORLD");
   screen.ps.cursor = 3;
-  editor.edit(0x20);
+  editor.edit(Edit::WordLeft);
   EXPECT_EQ(screen.ps.cursor, 0);
   screen.ps.cursor = 11;  // on the W
-  editor.edit(0x20);
+  editor.edit(Edit::WordLeft);
   EXPECT_EQ(screen.ps.cursor, 7);
-  editor.edit(0x21);
+  editor.edit(Edit::WordRight);
   EXPECT_EQ(screen.ps.cursor, 11);
-  editor.edit(0x21);
+  editor.edit(Edit::WordRight);
   EXPECT_EQ(screen.ps.cursor, 0) << "past the last word the walk wraps to the first";
   // A screen without any word leaves the cursor where it is.
   screen.ps.planes = {};
   screen.ps.cursor = 5;
-  editor.edit(0x20);
+  editor.edit(Edit::WordLeft);
   EXPECT_EQ(screen.ps.cursor, 5);
-  editor.edit(0x21);
+  editor.edit(Edit::WordRight);
   EXPECT_EQ(screen.ps.cursor, 5);
 }
 

@@ -24,13 +24,18 @@ namespace {
 
 // The Edit functions of selection, copy, paste and find; the rest of the Edit kind is editing and
 // movement, apart from the few the dispatcher carries out itself.
-constexpr std::array<bool, 64> kSelectionFunctions = [] {
-  std::array<bool, 64> t{};
-  for (const int c :
-       {0x03, 0x04, 0x05, 0x14, 0x18, 0x19, 0x1A, 0x1B, 0x25, 0x27, 0x28, 0x29, 0x2A, 0x2B,
-        0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x38, 0x39, 0x3A,
-        0x3B, 0x3C, 0x3D, 0x3E, 0x3F}) {
-    t[static_cast<std::size_t>(c)] = true;
+constexpr std::array<bool, kEditCodes> kSelectionFunctions = [] {
+  std::array<bool, kEditCodes> t{};
+  for (const Edit f :
+       {Edit::Copy, Edit::Cut, Edit::Delete, Edit::PasteOverlay, Edit::SelectAll,
+        Edit::SelectField, Edit::SelectLine, Edit::SelectWord, Edit::ClearCopyBuffers,
+        Edit::PasteRepeat, Edit::PasteField, Edit::Paste, Edit::SelectLocation1,
+        Edit::SelectLocation2, Edit::PasteContinue, Edit::PasteWindow, Edit::CopyAppend,
+        Edit::EditMenu, Edit::SelectUp, Edit::SelectDown, Edit::SelectLeft, Edit::SelectRight,
+        Edit::SelectJCL, Edit::SelectText, Edit::PasteJCL, Edit::PasteInsert, Edit::CopyFields,
+        Edit::Find, Edit::FindRepeat, Edit::FindClear, Edit::PasteFlow, Edit::PasteByTyping,
+        Edit::CopyAppendNoCR}) {
+    t[code_of(f)] = true;
   }
   return t;
 }();
@@ -39,15 +44,15 @@ constexpr std::array<bool, 64> kSelectionFunctions = [] {
 // overflowing paste still lets PasteContinue carry on).
 constexpr bool keeps_paste_state(KeyWord key) {
   if (key.kind() != KeyKind::Edit) return false;
-  switch (key.code) {
-    case edit::kPasteOverlay:
-    case edit::kReset:
-    case edit::kPasteRepeat:
-    case edit::kPasteField:
-    case edit::kPaste:
-    case edit::kPasteJCL:
-    case edit::kPasteInsert:
-    case edit::kPasteByTyping:
+  switch (static_cast<Edit>(key.code)) {
+    case Edit::PasteOverlay:
+    case Edit::Reset:
+    case Edit::PasteRepeat:
+    case Edit::PasteField:
+    case Edit::Paste:
+    case Edit::PasteJCL:
+    case Edit::PasteInsert:
+    case Edit::PasteByTyping:
       return true;
     default:
       return false;
@@ -56,14 +61,9 @@ constexpr bool keeps_paste_state(KeyWord key) {
 
 // Functions recorded with the cursor position, because they act on a place on the screen.
 constexpr bool recorded_with_position(KeyWord key) {
-  if (key.kind() == KeyKind::Edit) {
-    return key.code == 0x19 || key.code == 0x1A || key.code == 0x1B || key.code == 0x2A ||
-           key.code == 0x2B;
-  }
-  if (key.kind() == KeyKind::Oper) {
-    return key.code == oper::kMoveCursorToMouse || key.code == oper::kMoveCursorToMouseEnter;
-  }
-  return false;
+  return key.is(Edit::SelectField) || key.is(Edit::SelectLine) || key.is(Edit::SelectWord) ||
+         key.is(Edit::SelectLocation1) || key.is(Edit::SelectLocation2) ||
+         key.is(Oper::MoveCursorToMouse) || key.is(Oper::MoveCursorToMouseEnter);
 }
 
 std::string trimmed_macro_name(std::string name) {
@@ -90,12 +90,11 @@ void KeyDispatcher::dispatch(KeyWord key, bool forced) {
     return;
   }
 
-  if (key.is(KeyKind::Edit, edit::kNoFunction)) return;
+  if (key.is(Edit::NoFunction)) return;
   // Without a connection there is no host to type for: the blank screen of a session that is
   // not (or no longer) connected takes no characters.
   if (!screen::is_connected(status) &&
-      (kind == KeyKind::Char || key.is(KeyKind::Edit, edit::kDup) ||
-       key.is(KeyKind::Edit, edit::kFieldMark))) {
+      (kind == KeyKind::Char || key.is(Edit::Dup) || key.is(Edit::FieldMark))) {
     return;
   }
   switch (kind) {
@@ -109,7 +108,7 @@ void KeyDispatcher::dispatch(KeyWord key, bool forced) {
       return;  // shift keys and the unused kinds
   }
 
-  if (!key.is(KeyKind::Edit, edit::kUndo) && !key.is(KeyKind::Edit, edit::kReset)) {
+  if (!key.is(Edit::Undo) && !key.is(Edit::Reset)) {
     screen_.ps.undo.available = true;
   }
   if (!keeps_paste_state(key)) hooks_.selection->reset_paste_state();
@@ -131,9 +130,7 @@ void KeyDispatcher::dispatch(KeyWord key, bool forced) {
 
   record(key);
 
-  if (key.is(KeyKind::Oper, oper::kMoveCursorToMouseEnter)) {
-    dispatch_internal(KeyWord::make(KeyKind::Action, action::kEnter));
-  }
+  if (key.is(Oper::MoveCursorToMouseEnter)) dispatch_internal(KeyWord::make(Action::Enter));
 }
 
 void KeyDispatcher::dispatch_internal(KeyWord key) {
@@ -146,8 +143,8 @@ void KeyDispatcher::dispatch_internal(KeyWord key) {
 void KeyDispatcher::record(KeyWord key) {
   if (recording_suppressed_) return;
   // The recorder's own controls are not part of a recording.
-  if (key.kind() == KeyKind::Oper && key.code >= oper::kMacroRecord &&
-      key.code <= oper::kMacroPause) {
+  if (key.kind() == KeyKind::Oper && key.code >= code_of(Oper::MacroRecord) &&
+      key.code <= code_of(Oper::MacroPause)) {
     return;
   }
   if (!hooks_.macro->recording()) return;
@@ -163,11 +160,10 @@ void KeyDispatcher::record(KeyWord key) {
 
 void KeyDispatcher::line_mode_key(KeyWord key) {
   HostLink& link = *hooks_.link;
-  if (key.is(KeyKind::Action, action::kEnter)) {
+  if (key.is(Action::Enter)) {
     link.send_direct(kCrLf);
     if (!link.remote_echo()) link.show_line_mode(kCrLf);
-  } else if (key.is(KeyKind::Action, action::kAttn) ||
-             key.is(KeyKind::Edit, edit::kBackspace)) {
+  } else if (key.is(Action::Attn) || key.is(Edit::Backspace)) {
     link.send_direct(kLineBackspace);
   } else if (key.kind() == KeyKind::Char) {
     // The character goes as typed: line-mode servers speak the PC's own code.
@@ -180,7 +176,7 @@ void KeyDispatcher::line_mode_key(KeyWord key) {
 void KeyDispatcher::action_key(std::uint8_t code) {
   // An Action code the catalogue does not have would lock the keyboard with nothing sent to the
   // host, leaving only Reset as a way out.
-  if (code > action::kSysReq) return;
+  if (code >= kActionCodes) return;
   hooks_.selection->stop_selection_flash();
   hooks_.selection->take_down_selection();
   if (screen_.status() != Status::NotConnected) screen_.set_status(Status::SysLock);
@@ -188,20 +184,21 @@ void KeyDispatcher::action_key(std::uint8_t code) {
   screen_.ui().redraw_status();
   if (const auto aid = aid_of(code)) screen_.aid = *aid;
 
-  switch (code) {
-    case action::kAttn:
+  const Action function = static_cast<Action>(code);
+  switch (function) {
+    case Action::Attn:
       attention();
       break;
-    case action::kClear:
+    case Action::Clear:
       // The erase repaints the terminal before the AID goes out.
       screen_.erase_and_set_mode(screen_.ps.mode);
       hooks_.replies->aid_only(screen_.aid);
       break;
-    case action::kSysReq:
+    case Action::SysReq:
       hooks_.link->send_direct(kIacAo);
       break;
     default:
-      if (code >= action::kPA1 && code <= action::kPA3) {
+      if (function >= Action::PA1 && function <= Action::PA3) {
         hooks_.replies->aid_only(screen_.aid);
       } else {
         hooks_.replies->read_modified(screen_.aid);
@@ -236,36 +233,39 @@ void KeyDispatcher::attention() {
 
 void KeyDispatcher::edit_key(std::uint8_t code) {
   SelectionHooks& selection = *hooks_.selection;
+  const Edit function = static_cast<Edit>(code);
   bool had_selection = false;
-  if (code != edit::kEditMenu && !(code >= edit::kSelectUp && code <= edit::kSelectRight)) {
+  // EditMenu and the functions that extend a selection keep it.
+  if (function != Edit::EditMenu &&
+      !(function >= Edit::SelectUp && function <= Edit::SelectRight)) {
     had_selection = selection.take_down_selection();
   }
   selection.stop_selection_flash();
 
-  switch (code) {
-    case edit::kUndo: undo(); return;
-    case edit::kReset: reset(); return;
-    case edit::kInsert: insert(); return;
+  switch (function) {
+    case Edit::Undo: undo(); return;
+    case Edit::Reset: reset(); return;
+    case Edit::Insert: insert(); return;
     // Windows toggles these locks itself when the keys are bound to them.
-    case edit::kCapsLock:
-    case edit::kNumLock:
-    case 0x1C:  // not assigned
+    case Edit::CapsLock:
+    case Edit::NumLock:
       return;
-    case 0x05:  // Delete: the selection when there was one, else the character at the cursor
+    case Edit::Delete:  // the selection when there was one, else the character at the cursor
       if (had_selection) {
-        selection.run(code, true);
+        selection.run(function, true);
       } else {
-        hooks_.editor->edit(code);
+        hooks_.editor->edit(function);
       }
       return;
     default:
       break;
   }
-  if (code >= kSelectionFunctions.size()) return;
+  // Unassigned codes and those beyond the table do nothing.
+  if (catalogue_name(KeyWord::make(KeyKind::Edit, code)).empty()) return;
   if (kSelectionFunctions[code]) {
-    selection.run(code, had_selection);
+    selection.run(function, had_selection);
   } else {
-    hooks_.editor->edit(code);
+    hooks_.editor->edit(function);
   }
 }
 
@@ -314,95 +314,95 @@ void KeyDispatcher::erase_to_default_size() {
 }
 
 void KeyDispatcher::oper_key(std::uint8_t code) {
+  const Oper function = static_cast<Oper>(code);
   // Printing may print the selection, so it keeps it.
-  if (code != oper::kPrintScreen && code != oper::kPrintScreenAsk) {
+  if (function != Oper::PrintScreen && function != Oper::PrintScreenAsk) {
     hooks_.selection->take_down_selection();
   }
   hooks_.selection->stop_selection_flash();
   const bool line_mode = screen_.modes.line_mode;
   OperHooks& oper = *hooks_.oper;
 
-  switch (code) {
-    case oper::kScreenCapture:
+  switch (function) {
+    case Oper::ScreenCapture:
       screen_capture_ = !screen_capture_;
-      if (screen_capture_) {
-        dispatch_internal(KeyWord::make(KeyKind::Oper, oper::kSaveScreenToDisk, true));
-      }
+      if (screen_capture_) dispatch_internal(KeyWord::make(Oper::SaveScreenToDisk, true));
       screen_.ui().redraw_status();
       break;
-    case oper::kReceiveFromHost:
-    case oper::kSendToHost:
+    case Oper::ReceiveFromHost:
+    case Oper::SendToHost:
       if (line_mode) break;
       if (oper.transfer_dialog(code) == OperHooks::Transfer::Multiple) {
         hooks_.macro->play("pko$xfer.mac");
       }
       break;
-    case oper::kOptions:
+    case Oper::Options:
       if (oper.options_notebook()) oper.reconfigure();
       break;
-    case oper::kMoveCursorToMouse:
-    case oper::kMoveCursorToMouseEnter:
+    case Oper::MoveCursorToMouse:
+    case Oper::MoveCursorToMouseEnter:
       if (line_mode) break;
       if (!hooks_.selection->position_from_macro()) hooks_.selection->move_cursor_to_mouse();
       screen_.ui().redraw_cursor();
       break;
-    case oper::kSaveScreenToDisk:
-    case oper::kAppendScreenToDisk:
+    case Oper::SaveScreenToDisk:
+    case Oper::AppendScreenToDisk:
       oper.save_screen_to_disk(code);
       break;
-    case oper::kSaveSessionAs:
+    case Oper::SaveSessionAs:
       oper.save_session_as();
       break;
-    case oper::kShowAttributes:
+    case Oper::ShowAttributes:
       if (line_mode) break;
       oper.toggle_show_attributes();
       screen_.ui().invalidate_screen();
       break;
-    case oper::kRunStartupMacro:
+    case Oper::RunStartupMacro:
       // A name in parentheses is a placeholder such as "(none)".
       if (!options.startup_macro.empty() && options.startup_macro.front() != '(') {
         hooks_.macro->play(options.startup_macro);
       }
       break;
-    case oper::kKeyboardEdit:
+    case Oper::KeyboardEdit:
       oper.keyboard_editor();
       oper.refresh_menu();
       break;
-    case oper::kReconnectAsk:
-    case oper::kReconnect:
-      if (code == oper::kReconnectAsk && screen_.status() == Status::Connecting) {
+    case Oper::ReconnectAsk:
+    case Oper::Reconnect:
+      if (function == Oper::ReconnectAsk && screen_.status() == Status::Connecting) {
         hooks_.link->release();
         erase_to_default_size();
       }
       if (oper.session_file_name().starts_with('$')) oper.clear_session_file_name();
       oper.save_session();
-      hooks_.link->reconnect(code == oper::kReconnectAsk);
+      hooks_.link->reconnect(function == Oper::ReconnectAsk);
       break;
-    case oper::kPreviousSession:
-    case oper::kNextSession:
-      oper.activate_neighbour_session(code == oper::kPreviousSession);
+    case Oper::PreviousSession:
+    case Oper::NextSession:
+      oper.activate_neighbour_session(function == Oper::PreviousSession);
       break;
-    case oper::kLocateCursor:
+    case Oper::LocateCursor:
       oper.locate_cursor();
       break;
-    case oper::kMacroRecord:
-    case oper::kMacroPlay:
-    case oper::kMacroStop:
-    case oper::kMacroPause:
-      hooks_.macro->control(code);
+    case Oper::MacroRecord:
+    case Oper::MacroPlay:
+    case Oper::MacroStop:
+    case Oper::MacroPause:
+      hooks_.macro->control(function);
       break;
-    case oper::kDisconnect:
+    case Oper::Disconnect:
       hooks_.link->release();
       erase_to_default_size();
       break;
-    case oper::kShowKeyPad:
+    case Oper::ShowKeyPad:
       hooks_.bars->toggle_keypad();
       break;
-    case oper::kPrintPCFile:
+    case Oper::PrintPCFile:
       oper.print_pc_file();
       break;
     default:
-      if (code < kOperNames.size() && !kOperNames[code].empty()) oper.run(code);
+      // Unassigned codes and those beyond the table do nothing.
+      if (!catalogue_name(KeyWord::make(KeyKind::Oper, code)).empty()) oper.run(code);
       break;
   }
 }

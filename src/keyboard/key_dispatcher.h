@@ -5,18 +5,18 @@
 // and finally reports the key to the macro recorder. Typing and the editing functions, selection
 // and paste, and the Oper functions of other subsystems are reached through DispatcherHooks.
 //
-// It is also the record dispatcher's keyboard side: a keyboard restore runs queued keys through
-// it.
+// A host write that restores the keyboard runs queued keys through it; the session's adapter
+// (app::KeyboardLink) gives the record dispatcher that view of it.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "datastream/collaborators.h"
 #include "keyboard/dispatcher_hooks.h"
-#include "keyboard/key_word.h"
 #include "keyboard/type_ahead.h"
+#include "keyword/function_codes.h"
+#include "keyword/key_word.h"
 #include "screen/presentation_space.h"
 
 namespace pelko::keyboard {
@@ -42,7 +42,7 @@ inline constexpr std::uint8_t kLineBackspace[] = {0x08};
 // The AID that method 1 gives Attn, so that the host's next Read Modified sees PA2.
 inline constexpr std::uint8_t kAttnPa2Aid = 0x6E;
 
-class KeyDispatcher final : public datastream::KeyboardHooks {
+class KeyDispatcher final {
  public:
   explicit KeyDispatcher(screen::Screen& screen, DispatcherHooks hooks = DispatcherHooks::nulls());
 
@@ -67,11 +67,10 @@ class KeyDispatcher final : public datastream::KeyboardHooks {
 
   DispatcherHooks& hooks() { return hooks_; }
 
-  // datastream::KeyboardHooks: what a host write asks of the keyboard.
-  void dispatch_key(KeyWord key) override { dispatch(key, true); }
-  bool screen_capture_on() override { return screen_capture_; }
-  bool find_on_every_screen() override { return hooks_.selection->find_on_every_screen(); }
-  std::optional<KeyWord> take_type_ahead() override { return queue_.pop(); }
+  // What a host write asks of the keyboard: find marks renewed on every new screen, and the
+  // queued keys in order.
+  bool find_on_every_screen() { return hooks_.selection->find_on_every_screen(); }
+  std::optional<KeyWord> take_type_ahead() { return queue_.pop(); }
 
  private:
   void line_mode_key(KeyWord key);

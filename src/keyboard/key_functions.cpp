@@ -6,6 +6,18 @@ namespace {
 
 constexpr char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+// The names of each kind indexed by code, drawn from its table.
+template <std::size_t Codes, typename Row, std::size_t N>
+constexpr std::array<std::string_view, Codes> names_by_code(const std::array<Row, N>& table) {
+  std::array<std::string_view, Codes> names{};
+  for (const Row& row : table) names[row.code] = row.name;
+  return names;
+}
+
+constexpr auto kActionNamesByCode = names_by_code<kActionCodes>(kActionFunctions);
+constexpr auto kEditNamesByCode = names_by_code<kEditCodes>(kEditFunctions);
+constexpr auto kOperNamesByCode = names_by_code<kOperCodes>(kOperFunctions);
+
 }  // namespace
 
 bool names_equal(std::string_view a, std::string_view b) {
@@ -18,9 +30,9 @@ bool names_equal(std::string_view a, std::string_view b) {
 
 std::span<const std::string_view> function_names(KeyKind kind) {
   switch (kind) {
-    case KeyKind::Action: return kActionNames;
-    case KeyKind::Edit: return kEditNames;
-    case KeyKind::Oper: return kOperNames;
+    case KeyKind::Action: return kActionNamesByCode;
+    case KeyKind::Edit: return kEditNamesByCode;
+    case KeyKind::Oper: return kOperNamesByCode;
     default: return {};
   }
 }
@@ -45,8 +57,8 @@ std::optional<KeyWord> catalogue_find(std::string_view name) {
 }
 
 std::optional<std::uint8_t> aid_of(std::uint8_t action_code) {
-  if (action_code >= kAids.size()) return std::nullopt;
-  return kAids[action_code];
+  if (action_code >= kActionFunctions.size()) return std::nullopt;
+  return kActionFunctions[action_code].aid;
 }
 
 std::string key_description(KeyWord key, std::string_view name) {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keyboard/key_word.h"
+#include "keyword/key_word.h"
 #include "platform/ui.h"
 
 namespace pelko::keyboard {

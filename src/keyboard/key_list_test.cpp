@@ -175,9 +175,9 @@ TEST_F(KeyListFile, TheShippedListHoldsTheCatalogue) {
       }
     }
   }
-  EXPECT_EQ(list->find_function("pf8"), KeyWord::make(KeyKind::Action, 0x0D));
-  EXPECT_EQ(list->record(KeyKind::Edit, 0x15)->default_flags, kDefaultImmediate) << "Reset";
-  EXPECT_EQ(list->record(KeyKind::Edit, 0x10)->default_flags, kDefaultRepeat) << "Left";
+  EXPECT_EQ(list->find_function("pf8"), KeyWord::make(Action::PF8));
+  EXPECT_EQ(list->record(KeyKind::Edit, code_of(Edit::Reset))->default_flags, kDefaultImmediate);
+  EXPECT_EQ(list->record(KeyKind::Edit, code_of(Edit::Left))->default_flags, kDefaultRepeat);
 }
 
 }  // namespace

@@ -64,9 +64,9 @@ std::optional<std::uint8_t> pc_of(char32_t c) {
 // The functions whose key-list default is immediate: a key the keyboard editor binds to one of
 // them acts even on a locked keyboard, and so does the same name in a script.
 constexpr KeyWord kImmediateByDefault[] = {
-    KeyWord::make(KeyKind::Action, action::kAttn),
-    KeyWord::make(KeyKind::Action, action::kSysReq),
-    KeyWord::make(KeyKind::Edit, edit::kReset),
+    KeyWord::make(Action::Attn),
+    KeyWord::make(Action::SysReq),
+    KeyWord::make(Edit::Reset),
 };
 
 KeyWord with_default_flags(KeyWord key) {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keyboard/key_word.h"
+#include "keyword/key_word.h"
 
 namespace pelko::keyboard {
 

@@ -15,8 +15,8 @@ TEST(KeyScript, TypesCharactersAndRunsNamedKeysInOrder) {
   const auto s = parse_key_script("ab{Tab}x{ENTER}{pf3}{Reset}{Clear}");
   ASSERT_EQ(s.error, "");
   const std::vector<KeyWord> want = {ch('a'), ch('b'), named("Tab"), ch('x'),
-                                     KeyWord::make(KeyKind::Action, action::kEnter),
-                                     named("PF3"), KeyWord::make(KeyKind::Edit, edit::kReset, true),
+                                     KeyWord::make(Action::Enter),
+                                     named("PF3"), KeyWord::make(Edit::Reset, true),
                                      named("Clear")};
   EXPECT_EQ(s.keys, want);
   EXPECT_TRUE(s.keys[4].is_action());
@@ -28,9 +28,9 @@ TEST(KeyScript, AttnSysReqAndResetAreImmediateAsTheirKeysAre) {
   const auto s = parse_key_script("{Attn}{SysReq}{Reset}{Enter}{Tab}");
   ASSERT_EQ(s.error, "");
   ASSERT_EQ(s.keys.size(), 5u);
-  EXPECT_EQ(s.keys[0], KeyWord::make(KeyKind::Action, action::kAttn, true));
-  EXPECT_EQ(s.keys[1], KeyWord::make(KeyKind::Action, action::kSysReq, true));
-  EXPECT_EQ(s.keys[2], KeyWord::make(KeyKind::Edit, edit::kReset, true));
+  EXPECT_EQ(s.keys[0], KeyWord::make(Action::Attn, true));
+  EXPECT_EQ(s.keys[1], KeyWord::make(Action::SysReq, true));
+  EXPECT_EQ(s.keys[2], KeyWord::make(Edit::Reset, true));
   EXPECT_FALSE(s.keys[3].immediate());
   EXPECT_FALSE(s.keys[4].immediate());
 }

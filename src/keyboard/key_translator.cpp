@@ -8,7 +8,7 @@
 namespace pelko::keyboard {
 namespace {
 
-constexpr KeyWord kNoFunctionWord = KeyWord::make(KeyKind::Edit, edit::kNoFunction);
+constexpr KeyWord kNoFunctionWord = KeyWord::make(Edit::NoFunction);
 
 constexpr bool is_lower_letter(KeyWord w) {
   return w.kind() == KeyKind::Char && w.code >= 'a' && w.code <= 'z';

@@ -55,7 +55,7 @@ struct TranslateOptions {
 enum class KeyTransition { Down, Up };
 
 struct Translation {
-  KeyWord key = KeyWord::make(KeyKind::Edit, 0x13);
+  KeyWord key = KeyWord::make(Edit::NoFunction);
   int position = -1;  // -1: the key has no position
   int state = 0;      // the shift state the word was taken from
   // The position's normal word is a shift key: its release runs the pending word.
@@ -93,7 +93,7 @@ class KeyTranslator final : public TypingContext {
 
   const KeyboardTable& table_;
   const intl::CountryTables& country_;
-  KeyWord pending_ = KeyWord::make(KeyKind::Edit, 0x13);
+  KeyWord pending_ = KeyWord::make(Edit::NoFunction);
   int held_state_ = 0;
   int held_position_ = -1;
   bool shift_ = false;

@@ -18,15 +18,13 @@ namespace {
 
 constexpr std::uint32_t kExtended = 1u << 24;
 constexpr std::uint32_t kRepeat = 1u << 30;
-constexpr KeyWord kNoFunction = KeyWord::make(KeyKind::Edit, edit::kNoFunction);
+constexpr KeyWord kNoFunction = KeyWord::make(Edit::NoFunction);
 
 KeyWord ch(char c, bool repeat = true) {
   KeyWord w = KeyWord::make(KeyKind::Char, static_cast<std::uint8_t>(c));
   if (repeat) w.flags |= KeyWord::kRepeat;
   return w;
 }
-KeyWord edit_word(std::uint8_t c) { return KeyWord::make(KeyKind::Edit, c); }
-KeyWord action(std::uint8_t c) { return KeyWord::make(KeyKind::Action, c); }
 
 class TranslateTest : public ::testing::Test {
  protected:
@@ -44,14 +42,18 @@ class TranslateTest : public ::testing::Test {
     map(0x2C, 13);   // Print
     map(0x11, 91);   // Ctrl
     map(0xC0, 16);   // `
-    table.entries[59] = {ch('a'), ch('A'), edit_word(0x18), ch('a')};
-    table.entries[31] = {edit_word(0x0E), edit_word(0x0E), edit_word(0x0E), edit_word(0x0E)};
-    table.entries[54] = {edit_word(0x10), edit_word(0x10), kNoFunction, kNoFunction};
+    table.entries[59] = {ch('a'), ch('A'), KeyWord::make(Edit::SelectAll), ch('a')};
+    table.entries[31] = {KeyWord::make(Edit::Home), KeyWord::make(Edit::Home),
+                         KeyWord::make(Edit::Home), KeyWord::make(Edit::Home)};
+    table.entries[54] = {KeyWord::make(Edit::Left), KeyWord::make(Edit::Left), kNoFunction,
+                         kNoFunction};
     table.entries[54][0].flags |= KeyWord::kNumLockTwin;
     table.entries[105] = {ch('7'), ch('7'), kNoFunction, kNoFunction};
-    table.entries[70] = {action(0x02), edit_word(0x12), action(0x02), action(0x02)};
-    table.entries[90] = {action(0x08), action(0x08), action(0x08), action(0x08)};
-    table.entries[13] = {KeyWord::make(KeyKind::Oper, 0x11, true), kNoFunction, kNoFunction,
+    table.entries[70] = {KeyWord::make(Action::Enter), KeyWord::make(Edit::NewLine),
+                         KeyWord::make(Action::Enter), KeyWord::make(Action::Enter)};
+    table.entries[90] = {KeyWord::make(Action::PF3), KeyWord::make(Action::PF3),
+                         KeyWord::make(Action::PF3), KeyWord::make(Action::PF3)};
+    table.entries[13] = {KeyWord::make(Oper::PrintScreen, true), kNoFunction, kNoFunction,
                          kNoFunction};
     table.entries[16] = {ch('`'), ch('~'), kNoFunction, kNoFunction};
   }
@@ -99,7 +101,7 @@ TEST_F(TranslateTest, ShiftStatesAndCapsLock) {
   s.shift = true;
   EXPECT_EQ(down(0x41, s).key, ch('A'));
   s.ctrl = true;
-  EXPECT_EQ(down(0x41, s).key, edit_word(0x18)) << "Ctrl wins over Shift";
+  EXPECT_EQ(down(0x41, s).key, KeyWord::make(Edit::SelectAll)) << "Ctrl wins over Shift";
 
   struct Case {
     bool shift, toggle;
@@ -116,16 +118,16 @@ TEST_F(TranslateTest, ShiftStatesAndCapsLock) {
   // Caps Lock leaves keys that are not letters alone.
   KeyboardState caps{};
   caps.caps_lock = true;
-  EXPECT_EQ(down(0x0D, caps).key, action(0x02));
+  EXPECT_EQ(down(0x0D, caps).key, KeyWord::make(Action::Enter));
 }
 
 TEST_F(TranslateTest, ShiftKeyAloneRunsItsShiftWordOnRelease) {
   // Ctrl-L as a table shift key giving state 3, whose Shift-state word is Reset.
-  table.entries[91] = {KeyWord::make(KeyKind::ShiftKey, 3), edit_word(edit::kReset), kNoFunction,
+  table.entries[91] = {KeyWord::make(KeyKind::ShiftKey, 3), KeyWord::make(Edit::Reset), kNoFunction,
                        kNoFunction};
   const Translation press = down(0x11);
   EXPECT_TRUE(press.shift_key);
-  EXPECT_EQ(translator.pending(), edit_word(edit::kReset));
+  EXPECT_EQ(translator.pending(), KeyWord::make(Edit::Reset));
   EXPECT_EQ(translator.table_shift_state(), 3);
   // Another key while it is held takes the shift key's state and cancels the pending word.
   EXPECT_EQ(down(0x41).key, ch('a')) << "state 3 of A";
@@ -138,7 +140,7 @@ TEST_F(TranslateTest, ShiftKeyAloneRunsItsShiftWordOnRelease) {
   table.entries[91][1].flags |= KeyWord::kRepeat;
   const Translation ordinary = down(0x11);
   EXPECT_FALSE(ordinary.shift_key);
-  EXPECT_EQ(ordinary.key.code, edit::kReset);
+  EXPECT_TRUE(ordinary.key.is(Edit::Reset));
   EXPECT_EQ(translator.table_shift_state(), 0);
 }
 
@@ -146,7 +148,7 @@ TEST_F(TranslateTest, PrintRunsOnRelease) {
   EXPECT_FALSE(down(0x2C).run_on_release);
   const Translation t = up(0x2C);
   EXPECT_TRUE(t.run_on_release);
-  EXPECT_EQ(t.key.code, 0x11);
+  EXPECT_TRUE(t.key.is(Oper::PrintScreen));
 }
 
 TEST_F(TranslateTest, DeadKeysCompose) {
@@ -158,7 +160,7 @@ TEST_F(TranslateTest, DeadKeysCompose) {
   EXPECT_FALSE(translator.dead_key_pending());
   // A character the dead key does not know comes as it is; another function ends the wait.
   down(0xC0);
-  EXPECT_EQ(down(0x0D).key, action(0x02));
+  EXPECT_EQ(down(0x0D).key, KeyWord::make(Action::Enter));
   EXPECT_FALSE(translator.dead_key_pending());
   EXPECT_EQ(down(0x41).key, ch('a'));
   // The dead key of another shift state is an ordinary character.
@@ -175,7 +177,9 @@ struct Log final : FieldEditor, AidReplies, EventMacros, KeyboardWindow {
   int locked_exit = 0;
   bool macro_running = false;
   void type_character(std::uint8_t c) override { lines.push_back(std::string("C ") + char(c)); }
-  void edit(std::uint8_t c) override { lines.push_back("E " + std::to_string(c)); }
+  void edit(Edit f) override {
+    lines.push_back("E " + std::string(catalogue_name(KeyWord::make(f))));
+  }
   void read_modified(std::uint8_t aid) override { lines.push_back("RM " + std::to_string(aid)); }
   void aid_only(std::uint8_t aid) override { lines.push_back("AID " + std::to_string(aid)); }
   bool ready(EventMacro which) override { return locked_macro && which == EventMacro::Locked; }
@@ -245,9 +249,9 @@ TEST_F(InputTest, LockedKeyboardQueuesClicksOrAsksTheMacro) {
   EXPECT_EQ(dispatcher.type_ahead().size(), 1u) << "the macro took the key";
   EXPECT_EQ(log.lines.back(), "locked.ext C:a");
   // An immediate key runs at once and empties the queue.
-  input.run(KeyWord::make(KeyKind::Edit, 0x0E, true));
+  input.run(KeyWord::make(Edit::Home, true));
   EXPECT_TRUE(dispatcher.type_ahead().empty());
-  EXPECT_EQ(log.lines.back(), "E 14");
+  EXPECT_EQ(log.lines.back(), "E Home");
 }
 
 TEST_F(InputTest, AutoUnlockPutsThePreviousStatusBack) {
@@ -261,7 +265,7 @@ TEST_F(InputTest, AutoUnlockPutsThePreviousStatusBack) {
 }
 
 TEST_F(InputTest, ShiftKeyReleasedAloneResets) {
-  table.entries[91] = {KeyWord::make(KeyKind::ShiftKey, 1), edit_word(edit::kReset), kNoFunction,
+  table.entries[91] = {KeyWord::make(KeyKind::ShiftKey, 1), KeyWord::make(Edit::Reset), kNoFunction,
                        kNoFunction};
   screen.insert_mode = true;
   input.key_down(0x11, 0, {});
@@ -287,7 +291,7 @@ TEST_F(InputTest, PauseStopsAMacroAndLockKeysAreSwitchedBack) {
   caps.caps_lock = true;
   input.key_up(0x14, 0, caps);
   EXPECT_FALSE(input.caps_lock());
-  table.entries[58] = {edit_word(edit::kCapsLock), edit_word(edit::kCapsLock), kNoFunction,
+  table.entries[58] = {KeyWord::make(Edit::CapsLock), KeyWord::make(Edit::CapsLock), kNoFunction,
                        kNoFunction};
   input.key_up(0x14, 0, caps);
   EXPECT_TRUE(input.caps_lock());
@@ -328,20 +332,20 @@ TEST(ShippedKeyboard, StandardKeysThroughTheShippedCountryTables) {
   ctrl.ctrl = true;
   KeyboardState alt{};
   alt.alt = true;
-  EXPECT_EQ(word(0x70), action(0x06)) << "F1 is PF1";
-  EXPECT_EQ(word(0x7B, shift), action(0x1D)) << "Shift+F12 is PF24";
-  EXPECT_EQ(word(0x0D), action(0x02));
-  EXPECT_EQ(word(0x11, ctrl, kExtended), action(0x02)) << "right Ctrl is Enter";
-  EXPECT_EQ(word(0x1B), action(0x01)) << "Escape is Clear";
-  EXPECT_EQ(word(0x22, {}, kExtended), action(0x0D)) << "Page Down is PF8";
-  EXPECT_EQ(word(0x31, alt), action(0x03)) << "Alt+1 is PA1";
-  EXPECT_EQ(word(0x09, shift).code, 0x01) << "Shift+Tab is Backtab";
-  EXPECT_EQ(word(0x43, ctrl).code, 0x03) << "Ctrl+C copies";
+  EXPECT_EQ(word(0x70), KeyWord::make(Action::PF1)) << "F1";
+  EXPECT_EQ(word(0x7B, shift), KeyWord::make(Action::PF24)) << "Shift+F12";
+  EXPECT_EQ(word(0x0D), KeyWord::make(Action::Enter));
+  EXPECT_EQ(word(0x11, ctrl, kExtended), KeyWord::make(Action::Enter)) << "right Ctrl";
+  EXPECT_EQ(word(0x1B), KeyWord::make(Action::Clear)) << "Escape";
+  EXPECT_EQ(word(0x22, {}, kExtended), KeyWord::make(Action::PF8)) << "Page Down";
+  EXPECT_EQ(word(0x31, alt), KeyWord::make(Action::PA1)) << "Alt+1";
+  EXPECT_TRUE(word(0x09, shift).is(Edit::Backtab)) << "Shift+Tab";
+  EXPECT_TRUE(word(0x43, ctrl).is(Edit::Copy)) << "Ctrl+C";
   EXPECT_EQ(word(0x41), ch('a'));
   KeyboardState num{};
   num.num_lock = true;
   EXPECT_EQ(word(0x67, num), ch('7')) << "keypad 7 under Num Lock";
-  EXPECT_EQ(word(0x24).code, 0x0E) << "keypad 7 without Num Lock is Home";
+  EXPECT_TRUE(word(0x24).is(Edit::Home)) << "keypad 7 without Num Lock";
 
   // The German layout: Z and Y change places and the circumflex key is a dead key.
   intl::CountryTables de;

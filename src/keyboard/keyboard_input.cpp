@@ -24,7 +24,7 @@ void KeyboardInput::key_down(std::uint8_t virtual_key, std::uint32_t key_data,
   fresh_press_ = false;
 
   if (virtual_key == vk::kPause && window_.macro_active()) {
-    dispatcher_.dispatch(KeyWord::make(KeyKind::Oper, oper::kMacroStop, true), true);
+    dispatcher_.dispatch(KeyWord::make(Oper::MacroStop, true), true);
     screen_.ui().message_box(kMacroStoppedText, kMacroStoppedCaption,
                              platform::MessageIcon::Information, platform::MessageButtons::Ok);
     return;
@@ -66,12 +66,12 @@ void KeyboardInput::key_up(std::uint8_t virtual_key, std::uint32_t key_data,
   const Translation t = translator_.translate(KeyTransition::Up, virtual_key, key_data, state);
   caps_lock_ = state.caps_lock;
   num_lock_ = state.num_lock;
-  if (t.position == position::kCapsLock && !t.key.is(KeyKind::Edit, edit::kCapsLock) &&
+  if (t.position == position::kCapsLock && !t.key.is(Edit::CapsLock) &&
       state.caps_lock) {
     window_.switch_lock_off(KeyboardWindow::Lock::Caps);
     caps_lock_ = false;
   }
-  if (t.position == position::kNumLock && !t.key.is(KeyKind::Edit, edit::kNumLock) &&
+  if (t.position == position::kNumLock && !t.key.is(Edit::NumLock) &&
       state.num_lock) {
     window_.switch_lock_off(KeyboardWindow::Lock::Num);
     num_lock_ = false;
@@ -89,7 +89,10 @@ void KeyboardInput::key_up(std::uint8_t virtual_key, std::uint32_t key_data,
 
 void KeyboardInput::run(KeyWord key) {
   if (key.immediate()) {
-    if (key.kind() != KeyKind::Oper && key.code != 0x21 && key.code != 0x22) {
+    // The codes of PreviousSession and NextSession spare the queue whatever the word's kind: an
+    // immediate WordRight, LastInputLine, '!' or '"' keeps it too.
+    if (key.kind() != KeyKind::Oper && key.code != code_of(Oper::PreviousSession) &&
+        key.code != code_of(Oper::NextSession)) {
       dispatcher_.clear_type_ahead();
     }
     dispatcher_.dispatch(key, true);
@@ -106,7 +109,7 @@ void KeyboardInput::run(KeyWord key) {
     return;
   }
   // A word that does nothing needs no queue slot and no complaint.
-  if (key.is(KeyKind::Edit, edit::kNoFunction) || key.kind() == KeyKind::ShiftKey) return;
+  if (key.is(Edit::NoFunction) || key.kind() == KeyKind::ShiftKey) return;
 
   if (macros_.ready(EventMacro::Locked)) {
     if (macros_.play(EventMacro::Locked, description(key)) != 0) return;

@@ -7,8 +7,6 @@
 namespace pelko::keyboard {
 namespace {
 
-constexpr KeyWord oper_word(std::uint8_t code) { return KeyWord::make(KeyKind::Oper, code); }
-constexpr KeyWord edit_word(std::uint8_t code) { return KeyWord::make(KeyKind::Edit, code); }
 constexpr KeyWord repeated_char(char c) {
   KeyWord w = KeyWord::make(KeyKind::Char, static_cast<std::uint8_t>(c));
   w.flags |= KeyWord::kRepeat;
@@ -33,16 +31,16 @@ int layout_position(const KeyboardTable& table, std::uint8_t entry_position) {
 }  // namespace
 
 const std::array<KeyEntry, kKeyPositions - kV100Positions> kV100AddedEntries = {{
-    {oper_word(oper::kMoveCursorToMouse), oper_word(oper::kMoveCursorToMouse),
-     oper_word(oper::kMoveCursorToMouse), oper_word(oper::kMoveCursorToMouse)},
-    {edit_word(edit::kPasteJCL), edit_word(edit::kPasteInsert), edit_word(edit::kPasteRepeat),
-     edit_word(edit::kPasteJCL)},
+    {KeyWord::make(Oper::MoveCursorToMouse), KeyWord::make(Oper::MoveCursorToMouse),
+     KeyWord::make(Oper::MoveCursorToMouse), KeyWord::make(Oper::MoveCursorToMouse)},
+    {KeyWord::make(Edit::PasteJCL), KeyWord::make(Edit::PasteInsert),
+     KeyWord::make(Edit::PasteRepeat), KeyWord::make(Edit::PasteJCL)},
     {repeated_char('<'), repeated_char('>'), repeated_char('<'), repeated_char('<')},
 }};
 
 KeyWord KeyboardTable::word(int position, int state) const {
   if (position < 0 || position >= kKeyPositions || state < 0 || state >= kShiftStates) {
-    return KeyWord::make(KeyKind::Edit, edit::kNoFunction);
+    return KeyWord::make(Edit::NoFunction);
   }
   return entries[static_cast<std::size_t>(position)][static_cast<std::size_t>(state)];
 }

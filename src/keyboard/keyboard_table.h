@@ -18,7 +18,7 @@
 
 #include "intl/country_tables.h"
 #include "keyboard/key_positions.h"
-#include "keyboard/key_word.h"
+#include "keyword/key_word.h"
 
 namespace pelko::keyboard {
 

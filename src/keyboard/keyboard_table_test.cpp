@@ -38,7 +38,7 @@ TEST(KeyFile, Version100GainsThreeEntriesAndSavesAsVersion101) {
   ASSERT_TRUE(table);
   EXPECT_EQ(table->word(115, 2), KeyWord::make(KeyKind::Char, 115));
   EXPECT_EQ(table->entries[116], kV100AddedEntries[0]);
-  EXPECT_EQ(table->word(117, 1), KeyWord::make(KeyKind::Edit, 0x38));
+  EXPECT_EQ(table->word(117, 1), KeyWord::make(Edit::PasteInsert));
   EXPECT_EQ(table->word(118, 1).code, '>');
   EXPECT_TRUE(table->word(118, 1).repeat());
   ASSERT_EQ(table->macro_names.size(), 2u);
@@ -78,7 +78,7 @@ TEST(KeyFile, DamagedFilesAreRefusedOrTrimmed) {
 
 TEST(KeyLayout, ReplacesUnassignedWordsAndComesOffAgain) {
   KeyboardTable table;
-  const KeyWord tab = KeyWord::make(KeyKind::Edit, 0x1D);
+  const KeyWord tab = KeyWord::make(Edit::Tab);
   table.entries[20] = {tab, tab, tab, tab};
   table.entries[20][2].flags |= KeyWord::kAssigned | KeyWord::kRepeat;
   table.entries[20][0].flags |= KeyWord::kRepeat;
@@ -192,7 +192,7 @@ TEST_F(KeyFilesTest, MissingFilesFallBackToStandardWithTheirMessages) {
 
 TEST_F(KeyFilesTest, WrongHeaderKeepsTheTable) {
   KeyboardFiles files = make();
-  table.entries[3][0] = KeyWord::make(KeyKind::Action, 0x08);
+  table.entries[3][0] = KeyWord::make(Action::PF3);
   const KeyboardTable before = table;
   write("bad.key", Bytes{'P', 'e', 'l', 'k', 'o', ' ', 'K', 'e', 'y', 'p', 'a', 'd'});
   profile.file = "bad.key";

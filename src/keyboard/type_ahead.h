@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "keyboard/key_word.h"
+#include "keyword/key_word.h"
 
 namespace pelko::keyboard {
 

@@ -20,7 +20,7 @@
 
 #include "datastream/record_dispatcher.h"
 #include "datastream/record_sender.h"
-#include "keyboard/key_word.h"
+#include "keyword/key_word.h"
 #include "net/negotiation.h"
 #include "net/trace.h"
 #include "platform/clock.h"
@@ -93,9 +93,8 @@ enum class ConnectReason : std::uint8_t { Interactive = 1, Reconnect = 2 };
 inline constexpr std::size_t kReceiveBufferSize = 65536;
 inline constexpr std::size_t kReadSize = 8000;
 inline constexpr int kFirstRecordTimerMs = 1000;
-// Oper 0x18, RunStartupMacro, immediate.
 inline constexpr keyboard::KeyWord kRunStartupMacro =
-    keyboard::KeyWord::make(keyboard::KeyKind::Oper, 0x18, true);
+    keyboard::KeyWord::make(keyboard::Oper::RunStartupMacro, true);
 
 // In place: every pair 0xFF 0xFF becomes one 0xFF. Returns the new length.
 std::size_t undouble(std::span<std::uint8_t> record);

@@ -249,8 +249,8 @@ TEST_F(ConnectionTest, FirstRecordStartsTimerFiveOnce) {
   EXPECT_EQ(hooks.timer_kills, 1);
   EXPECT_EQ(hooks.command_line_macros, 1);
   ASSERT_EQ(hooks.keys.size(), 1u);
-  EXPECT_EQ(hooks.keys[0].flags, 7);
-  EXPECT_EQ(hooks.keys[0].code, 0x18);
+  EXPECT_EQ(hooks.keys[0].flags, 7) << "an immediate Oper word";
+  EXPECT_TRUE(hooks.keys[0].is(keyboard::Oper::RunStartupMacro));
 }
 
 TEST_F(ConnectionTest, NoStartupMacroAfterAutomaticReconnectWhenSettingSaysSo) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/session.h"
-#include "keyboard/key_word.h"
+#include "keyword/key_word.h"
 #include "posix/command_line.h"
 #include "posix/headless_ui.h"
 #include "posix/posix_socket.h"

@@ -25,14 +25,14 @@ void MainWindow::run_window_function(std::uint8_t oper_code) {
   } else if (const auto line = app::new_session_command_line(
                  oper_code, config::text_of(frame_->profile().session_file))) {
     start_new_session(*line);
-  } else if (oper_code == app::kHelpContents) {
+  } else if (oper_code == keyboard::code_of(keyboard::Oper::HelpContents)) {
     open_help(HELP_FINDER, 0);
-  } else if (oper_code == app::kHelpSearch) {
+  } else if (oper_code == keyboard::code_of(keyboard::Oper::HelpSearch)) {
     static const wchar_t kNoKeyword[] = L"";
     open_help(HELP_PARTIALKEY, reinterpret_cast<ULONG_PTR>(kNoKeyword));
-  } else if (oper_code == app::kToolBarOnOff) {
+  } else if (oper_code == keyboard::code_of(keyboard::Oper::ToolBarOnOff)) {
     toggle_tool_bar();
-  } else if (oper_code == app::kMenuBarOnOff) {
+  } else if (oper_code == keyboard::code_of(keyboard::Oper::MenuBarOnOff)) {
     toggle_menu_bar();
   }
 }

@@ -11,7 +11,7 @@
 namespace pelko::win32 {
 namespace {
 
-using keyboard::KeyKind;
+using keyboard::Edit;
 using keyboard::KeyWord;
 
 // A top-level window that is never shown: a menu bar needs one, not a display.
@@ -57,7 +57,7 @@ std::string describe(HMENU popup, int from, int count) {
 keyboard::KeyboardTable ctrl_c_copies() {
   keyboard::KeyboardTable t;
   for (auto& entry : t.entries) entry.fill(app::kMenuOwnFunction);
-  t.entries[77][2] = KeyWord::make(KeyKind::Edit, 0x03);  // Ctrl+C
+  t.entries[77][2] = KeyWord::make(Edit::Copy);  // Ctrl+C
   return t;
 }
 

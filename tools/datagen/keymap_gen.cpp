@@ -57,7 +57,7 @@ struct Parser {
   }
 
   std::optional<KeyWord> word(const std::string& text) {
-    if (text == "-") return KeyWord::make(KeyKind::Edit, pelko::keyboard::edit::kNoFunction);
+    if (text == "-") return KeyWord::make(pelko::keyboard::Edit::NoFunction);
     if (text.size() < 3 || text[1] != ':') return fail("bad word '" + text + "'");
     const char kind = text[0];
     std::string rest = text.substr(2);
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
   }
   Parser p;
   for (auto& entry : p.table.entries) {
-    entry.fill(KeyWord::make(KeyKind::Edit, pelko::keyboard::edit::kNoFunction));
+    entry.fill(KeyWord::make(pelko::keyboard::Edit::NoFunction));
   }
   std::vector<bool> seen(pelko::keyboard::kKeyPositions, false);
   std::string line;

@@ -1,9 +1,15 @@
 // The key word: the two-byte unit that names one key function, stored in keyboard, keypad and
 // toolbar files and handed to the dispatcher. The first byte carries flags and the kind, the
 // second the code within the kind.
+//
+// The keyboard produces and carries out key words; the data stream and the connection hand some
+// to it. They all share this header (and the function codes it includes) without linking each
+// other; the names stay in the keyboard's namespace, where the words belong.
 #pragma once
 
 #include <cstdint>
+
+#include "keyword/function_codes.h"
 
 namespace pelko::keyboard {
 
@@ -33,6 +39,15 @@ struct KeyWord {
                                       (immediate ? kImmediate : 0u)),
             code};
   }
+  static constexpr KeyWord make(Action function, bool immediate = false) {
+    return make(KeyKind::Action, code_of(function), immediate);
+  }
+  static constexpr KeyWord make(Edit function, bool immediate = false) {
+    return make(KeyKind::Edit, code_of(function), immediate);
+  }
+  static constexpr KeyWord make(Oper function, bool immediate = false) {
+    return make(KeyKind::Oper, code_of(function), immediate);
+  }
   // A kind number outside the enumerators (5..14) is kept as it is; such words do nothing.
   constexpr KeyKind kind() const { return static_cast<KeyKind>((flags & kKindMask) >> 1); }
   constexpr unsigned kind_number() const { return (flags & kKindMask) >> 1u; }
@@ -45,6 +60,9 @@ struct KeyWord {
   // Action keys send an AID to the host; they end a drain of the type-ahead queue.
   constexpr bool is_action() const { return (flags & kKindMask) == 0; }
   constexpr bool is(KeyKind k, std::uint8_t c) const { return kind() == k && code == c; }
+  constexpr bool is(Action function) const { return is(KeyKind::Action, code_of(function)); }
+  constexpr bool is(Edit function) const { return is(KeyKind::Edit, code_of(function)); }
+  constexpr bool is(Oper function) const { return is(KeyKind::Oper, code_of(function)); }
   friend constexpr bool operator==(KeyWord, KeyWord) = default;
 };
 
