@@ -30,19 +30,12 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from paint_check import read_profile  # noqa: E402
-from pelko_gui import install_copy, set_session_option, start, wait_until  # noqa: E402
+from pelko_gui import check, failures, install_copy, key, reference_screens, set_profile_byte, \
+    set_session_option, start, type_text, wait_until  # noqa: E402
 from wine_session import wait_for_window, wine_output, wine_session  # noqa: E402
 
 TITLE = 'Pelko A'
 SCREEN_W, SCREEN_H = 1280, 1024
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print('FAIL:', what)
-    return condition
 
 
 def ebcdic(text):
@@ -105,22 +98,6 @@ class Window:
         return {shot.pixel(x, y) for y in range(top + 2, top + height - 2) for x in range(x0, x1)}
 
 
-def reference_screens(pelko, port, *scripts):
-    """Screen rows after each script, as the native client on the same host shows them."""
-    args = [pelko, 'connect', f'127.0.0.1:{port}', '--print-each']
-    for s in scripts:
-        args += ['--send', s]
-    out = subprocess.run(args, capture_output=True, text=True, timeout=60).stdout
-    screens, current = [], []
-    for line in out.splitlines():
-        if line.startswith('cursor '):
-            screens.append((current, tuple(int(v) - 1 for v in line.split()[1:3])))
-            current = []
-        elif line and not line.startswith('status '):  # screens are parted by an empty line
-            current.append(line)
-    return screens
-
-
 def inbound(log_path):
     if not os.path.exists(log_path):
         return []
@@ -133,14 +110,6 @@ def inbound(log_path):
 
 def wait_inbound(log_path, count, timeout=20):
     return wait_until(lambda: inbound(log_path), timeout, ready=lambda r: len(r) >= count)
-
-
-def key(env, *keys):
-    subprocess.run(['xdotool', 'key', '--delay', '60', *keys], env=env, check=True)
-
-
-def type_text(env, text):
-    subprocess.run(['xdotool', 'type', '--delay', '60', text], env=env, check=True)
 
 
 def title_is(env, status):
@@ -485,13 +454,6 @@ def check_families(env, artifacts, wintool, log_path, palette, items, screens):
     check((w_thick.cw, w_thick.ch) == (w.cw, w.ch), 'the cell stays as it was')
     check(all(w.cell(thin_again, r, c) == w.cell(thin, r, c) for c in text),
           'ThinFonts brings the thin face back')
-
-
-def set_profile_byte(session, offset, value):
-    """A profile byte the option table does not reach (the files start with a 24-byte header)."""
-    with open(session, 'r+b') as f:
-        f.seek(24 + offset)
-        f.write(bytes([value]))
 
 
 def main():

@@ -36,43 +36,21 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelko_gui import install_copy, session_field, sessions, set_session_option, start, \
-    TimedOut, wait_until, window_exists  # noqa: E402
-from wine_session import wait_for_window, wine_output, wine_session  # noqa: E402
+from pelko_gui import GuiRun, Host, check, failures, install_copy, key, log_on, read_trace, \
+    session_field, sessions, set_session_option, start, TimedOut, trace_file, wait_until, \
+    window_exists  # noqa: E402
+from wine_session import wait_for_window, wine_session  # noqa: E402
 
 WM_COMMAND, WM_SYSCOMMAND, SC_MINIMIZE, SC_MAXIMIZE = 273, 274, 0xF020, 0xF030
 TOOL_BAR, MENU_BAR = 6001, 6002
 TOOLBAR_HEIGHT = 28
-failures = []
 
 
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print('FAIL:', what)
-    return condition
-
-
-class Run:
-    """One test's Wine session, installation copy and tools."""
+class Run(GuiRun):
+    """A test's session tools, with the menus read back."""
 
     def __init__(self, env, wintool, pelko, artifacts, install):
-        self.env, self.wintool, self.pelko, self.artifacts = env, wintool, pelko, artifacts
-        self.install = install
-        self.exe = os.path.join(install, 'pelko32.exe')
-        self.session = os.path.join(install, 'standard.ses')
-
-    def tool(self, *args):
-        return wine_output(self.env, self.wintool, *args)
-
-    def post(self, title, msg, wparam, lparam=0):
-        """Posts to the window of that title. A title that shows the status is away while a
-        host write changes it, so a window not found is looked for again."""
-        posted = wait_until(lambda: subprocess.run(
-            ['wine', self.wintool, 'post', title, str(msg), str(wparam), str(lparam)],
-            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            timeout=60).returncode == 0, 10)
-        return check(posted, f'message {msg} {wparam} posted to "{title}"')
+        super().__init__(env, wintool, pelko, artifacts, install, 'window_commands')
 
     def menus(self, title):
         """{'bar': [(depth, id, kind, text)] or None, 'system': [...]}, or None when unread."""
@@ -88,28 +66,9 @@ class Run:
                 current.append((int(depth), int(ident), kind, text))
         return result if 'system' in result else None
 
-    def terminal(self, title):
-        """(left, top, width, height) of the terminal child in screen pixels, or None."""
-        out = self.tool('child', title, 'PelkoTerm').split()
-        return tuple(int(v) for v in out) if len(out) == 4 else None
-
     def system_item(self, title, ident):
         """The system menu's item of that id, read again until it is readable."""
         return item(self.menus(title)['system'], ident)
-
-    def shot(self, name):
-        subprocess.run(['import', '-window', 'root',
-                        os.path.join(self.artifacts, f'window_commands_{name}.png')],
-                       env=self.env, check=True)
-
-    def end_all(self, programs):
-        self.tool('user-all', '103')
-        for p in programs:
-            try:
-                p.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                check(False, 'a session did not end on WM_USER 103')
 
 
 def item(menu, ident):
@@ -133,63 +92,13 @@ def window_opens(run, title):
 
 # --- against the demo host
 
-class Host:
-    def __init__(self, demohost, tmp):
-        self.port_file = os.path.join(tmp, 'port')
-        self.log = os.path.join(tmp, 'inbound.log')
-        self.proc = subprocess.Popen([demohost, '--port', '0', '--port-file', self.port_file,
-                                      '--files', os.path.join(tmp, 'files'),
-                                      '--inbound-log', self.log],
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not wait_until(lambda: os.path.exists(self.port_file) and
-                          open(self.port_file).read().strip(), timeout=10):
-            raise SystemExit('the demo host did not start')
-        self.port = open(self.port_file).read().strip()
-
-    def inbound(self):
-        """Records the terminal sent, without the query reply (88) of the connection start."""
-        if not os.path.exists(self.log):
-            return []
-        # A line without its end is a record still being written.
-        records = [line.lower().split() for line in open(self.log)
-                   if line.endswith('\n') and line.strip()]
-        return [''.join(r) for r in records if r[0] != '88']
-
-    def wait_inbound(self, count, timeout=20):
-        return wait_until(self.inbound, timeout, ready=lambda r: len(r) >= count)
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait()
-
-
-def key(env, *keys):
-    subprocess.run(['xdotool', 'key', '--delay', '60', *keys], env=env, check=True)
-
-
-def log_on(run, host, title):
-    """Types the logon; true once the host's menu has unlocked the keyboard."""
-    area = wait_until(lambda: run.terminal(title), 10)
-    if not check(area, f'a terminal child of "{title}": {area}'):
-        return False
-    subprocess.run(['xdotool', 'mousemove', str(area[0] + 40), str(area[1] + 40)], env=run.env,
-                   check=True)
-    time.sleep(0.3)
-    before = len(host.inbound())
-    subprocess.run(['xdotool', 'type', '--delay', '60', 'demo1'], env=run.env, check=True)
-    key(run.env, 'Tab')
-    subprocess.run(['xdotool', 'type', '--delay', '60', 'secret'], env=run.env, check=True)
-    key(run.env, 'Return')
-    return check(host.wait_inbound(before + 1) and host.inbound()[before][:2] == '7d' and
-                 wait_for_window(run.env, 'Pelko A UNLOCKED', 20), 'logged on')
-
 
 def check_wheel(run, host):
     program = start(run.env, run.exe, '/H', f'127.0.0.1:{host.port}')
     try:
         if not check(wait_for_window(run.env, 'Pelko A UNLOCKED', 30), 'the logon screen'):
             return
-        if not log_on(run, host, 'Pelko A UNLOCKED'):
+        if not log_on(run.env, run.wintool, host, 'Pelko A UNLOCKED'):
             return
         for button, aid in (('5', 'f8'), ('4', 'f7')):
             count = len(host.inbound())
@@ -203,36 +112,6 @@ def check_wheel(run, host):
         run.shot('wheel')
     finally:
         run.end_all([program])
-
-
-def trace_file(install):
-    return next((os.path.join(install, f) for f in os.listdir(install)
-                 if f.lower() == 'sessiona.trc'), None)
-
-
-def read_trace(path):
-    """[(type, data)] of a trace file: a 16-bit little-endian length and the version text, then
-    records of a type byte, eight characters of time, a 16-bit little-endian length and the data.
-    Raises ValueError on a file that does not end exactly after its last record."""
-    data = open(path, 'rb').read()
-    n = int.from_bytes(data[:2], 'little')
-    version = data[2:2 + n].decode('ascii')
-    if not version.startswith('1.'):
-        raise ValueError(f'version {version!r}')
-    at, records = 2 + n, []
-    while at < len(data):
-        if at + 11 > len(data):
-            raise ValueError(f'record header cut short at {at}')
-        kind, length = data[at], int.from_bytes(data[at + 9:at + 11], 'little')
-        at += 11
-        if kind == 7 and length == 0xFFFF:
-            length = int.from_bytes(data[at:at + 4], 'little')
-            at += 4
-        if at + length > len(data):
-            raise ValueError(f'record data cut short at {at}')
-        records.append((kind, data[at:at + length]))
-        at += length
-    return records
 
 
 def check_trace(run, host):
@@ -262,7 +141,7 @@ def check_trace(run, host):
                          any(k == 2 for k, _ in read_trace(trace_file(run.install))), 30),
               'Reconnect traces a received record')
         check(wait_for_window(run.env, title, 30), 'the reconnected session unlocks')
-        if not log_on(run, host, title):
+        if not log_on(run.env, run.wintool, host, title):
             return
         # The file is read once it holds the logon's Enter whole.
         records = wait_until(lambda: read_trace(trace_file(run.install)), 10,

@@ -8,8 +8,12 @@
 //   wintool user-all N       posts WM_USER with wParam N to every session window
 //   wintool close-letter L   posts WM_CLOSE to the session window of letter L
 //   wintool press TITLE ID   presses the button ID (1 OK, 2 Cancel, 4 Retry) of a dialog
+//   wintool item-text TITLE ID  prints the text of a dialog's control ID as UTF-8 (a message
+//                            box's text is control 65535)
 //   wintool child TITLE CLASS  prints the client area of the window's child of that class in
 //                            screen pixels as "LEFT TOP WIDTH HEIGHT"
+//   wintool text TITLE CLASS  prints the window text of that child as UTF-8 (the status line
+//                            window's text is the status line, byte for character)
 //   wintool zorder           prints the session windows' letters from the top of the Z order
 //                            down, each with "i" when minimised: "C A Di"
 //   wintool post TITLE MSG WPARAM LPARAM  posts the message (numbers in decimal)
@@ -120,6 +124,16 @@ HWND find_child(HWND window, const wchar_t* class_name) {
   return search.found;
 }
 
+// A window's text as UTF-8 on one line (line breaks in it are kept).
+void print_text(HWND window) {
+  std::array<wchar_t, 512> text{};
+  GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+  std::array<char, 2048> utf8{};
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, utf8.data(), static_cast<int>(utf8.size()),
+                      nullptr, nullptr);
+  std::printf("%s\n", utf8.data());
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -157,6 +171,14 @@ int wmain(int argc, wchar_t** argv) {
     const auto id = static_cast<WPARAM>(std::wcstoul(argv[3], nullptr, 10));
     return PostMessageW(dialog, WM_COMMAND, id, 0) ? 0 : 1;
   }
+  if (argc == 4 && std::wcscmp(argv[1], L"item-text") == 0) {
+    HWND dialog = FindWindowW(nullptr, argv[2]);
+    if (dialog == nullptr) return 1;
+    HWND item = GetDlgItem(dialog, static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+    if (item == nullptr) return 1;
+    print_text(item);
+    return 0;
+  }
   if (argc == 4 && std::wcscmp(argv[1], L"child") == 0) {
     HWND window = FindWindowW(nullptr, argv[2]);
     if (window == nullptr) return 1;
@@ -176,12 +198,7 @@ int wmain(int argc, wchar_t** argv) {
     if (window == nullptr) return 1;
     HWND child = find_child(window, argv[3]);
     if (child == nullptr) return 1;
-    std::array<wchar_t, 512> text{};
-    GetWindowTextW(child, text.data(), static_cast<int>(text.size()));
-    std::array<char, 2048> utf8{};
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, utf8.data(), static_cast<int>(utf8.size()),
-                        nullptr, nullptr);
-    std::printf("%s\n", utf8.data());
+    print_text(child);
     return 0;
   }
   if (argc == 6 && std::wcscmp(argv[1], L"post") == 0) {
@@ -204,7 +221,7 @@ int wmain(int argc, wchar_t** argv) {
                : 1;
   }
   if (argc != 3) {
-    std::fwprintf(stderr, L"usage: wintool close|origin|menu TITLE | close-letter L | sessions | zorder | user-all N | press TITLE ID | child TITLE CLASS | text TITLE CLASS | post TITLE MSG WPARAM LPARAM | size TITLE WIDTH HEIGHT\n");
+    std::fwprintf(stderr, L"usage: wintool close|origin|menu TITLE | close-letter L | sessions | zorder | user-all N | press TITLE ID | item-text TITLE ID | child TITLE CLASS | text TITLE CLASS | post TITLE MSG WPARAM LPARAM | size TITLE WIDTH HEIGHT\n");
     return 2;
   }
   if (std::wcscmp(argv[1], L"user-all") == 0) {
