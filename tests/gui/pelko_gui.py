@@ -4,6 +4,7 @@ demo host, messages sent to a window, and the trace file."""
 import os
 import shutil
 import subprocess
+import time
 
 from polling import TimedOut, wait_until  # noqa: F401 - the tests take them from here
 from wine_session import wait_for_window, window_ids, wine_output
