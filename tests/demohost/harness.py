@@ -10,7 +10,7 @@ import time
 
 
 class Host:
-    def __init__(self, binary, *args, files=None):
+    def __init__(self, binary, *args, files=None, preexec_fn=None, env=None):
         self.tmp = tempfile.mkdtemp(prefix="demohost-test-")
         self.files = files or os.path.join(self.tmp, "files")
         os.makedirs(self.files, exist_ok=True)
@@ -18,7 +18,7 @@ class Host:
         port_file = os.path.join(self.tmp, "port")
         self.proc = subprocess.Popen(
             [binary, "--port", "0", "--port-file", port_file, "--files", self.files,
-             "--log", self.log, *args])
+             "--log", self.log, *args], preexec_fn=preexec_fn, env={**os.environ, **(env or {})})
         deadline = time.time() + 10
         while not os.path.exists(port_file):
             if self.proc.poll() is not None or time.time() > deadline:

@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -37,6 +39,10 @@ const char kUsage[] =
     "  --start logon|ready where a new session begins (default logon)\n"
     "  --log FILE          log connections and errors to FILE (default stderr)\n"
     "  --lus N             size of the TN3270E LU pool LU0001..LUnnnn (default 64)\n"
+    "  --idle-timeout S    drop a session after S seconds without input, freeing its LU\n"
+    "                      (default 1800; 0 never)\n"
+    "  --output-limit N    drop a session whose unsent output passes N bytes (K or M\n"
+    "                      suffix allowed; default 4M)\n"
     "  --no-tn3270e        offer plain TN3270 only\n"
     "  --nvt               begin every session in NVT line mode with a login prompt\n"
     "  --sscp              TN3270E: show an SSCP-LU screen before the BIND\n"
@@ -62,7 +68,31 @@ struct Connection {
   int fd = -1;
   std::unique_ptr<demohost::Session> session;
   demohost::Bytes pending;  // output the socket has not taken yet
+  std::chrono::steady_clock::time_point last_input;
 };
+
+// A count with an optional K or M suffix ("4M"); -1 when it is not one or passes max.
+long long parse_size(const std::string& v, long long max) {
+  char* end = nullptr;
+  const long long n = std::strtoll(v.c_str(), &end, 10);
+  if (end == v.c_str() || n < 0) return -1;
+  long long unit = 1;
+  if (*end == 'K' || *end == 'k') {
+    unit = 1024;
+    ++end;
+  } else if (*end == 'M' || *end == 'm') {
+    unit = 1024 * 1024;
+    ++end;
+  }
+  return *end == '\0' && n <= max / unit ? n * unit : -1;
+}
+
+// Out of descriptors (or of kernel memory) accept() leaves the connection queued and the listening
+// socket readable, so polling it again at once would spin; it is left alone this long instead.
+constexpr auto kAcceptPause = std::chrono::milliseconds(500);
+// One read of small records can multiply into many screens; feeding it to the session in slices
+// lets the output limit catch a client before a single read has built megabytes.
+constexpr std::size_t kInputSlice = 1024;
 
 }  // namespace
 
@@ -73,6 +103,8 @@ int main(int argc, char** argv) {
   std::string files = "demohost-files";
   std::string log_file, port_file, script_file, inbound_file, bench_file;
   int lus = 64;
+  long long idle_seconds = 1800;
+  std::size_t output_limit = 4 << 20;
   SessionConfig config;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -116,6 +148,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "demohost: --lus takes 1 to 9999\n");
         return 2;
       }
+    } else if (a == "--idle-timeout") {
+      const std::string v = value();
+      char* end = nullptr;
+      idle_seconds = std::strtoll(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0' || idle_seconds < 0 || idle_seconds > 10000000) {
+        std::fprintf(stderr, "demohost: --idle-timeout takes seconds (0 to 10000000)\n");
+        return 2;
+      }
+    } else if (a == "--output-limit") {
+      const long long n = parse_size(value(), 1LL << 30);
+      if (n < 1) {
+        std::fprintf(stderr, "demohost: --output-limit takes 1 to 1024M bytes\n");
+        return 2;
+      }
+      output_limit = static_cast<std::size_t>(n);
     } else if (a == "--no-tn3270e") {
       config.allow_tn3270e = false;
     } else if (a == "--nvt") {
@@ -293,7 +340,11 @@ int main(int argc, char** argv) {
     ::close(fd);
     conns.erase(it);
   };
-  auto flush = [&](Connection& c) -> bool {
+  // A client that does not read would make the host queue its output without end.
+  const std::string overflow = "unsent output over " + std::to_string(output_limit) + " bytes";
+  auto unsent = [](Connection& c) { return c.pending.size() + c.session->output().size(); };
+  // Sends what the socket takes. Returns why the connection must be dropped, or nullptr.
+  auto flush = [&](Connection& c) -> const char* {
     auto& out = c.session->output();
     if (!out.empty()) {
       c.pending.insert(c.pending.end(), out.begin(), out.end());
@@ -306,12 +357,14 @@ int main(int argc, char** argv) {
           c.pending.erase(c.pending.begin(), c.pending.begin() + n);
           continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+          return c.pending.size() > output_limit ? overflow.c_str() : nullptr;
+        }
         if (n < 0 && errno == EINTR) continue;
-        return false;
+        return "send failed";
       }
       // Everything went out: a streaming session may produce its next batch.
-      if (!c.session->wants_output()) return true;
+      if (!c.session->wants_output()) return nullptr;
       c.session->pump();
       c.pending.swap(out);
       out.clear();
@@ -320,10 +373,16 @@ int main(int argc, char** argv) {
 
   std::vector<pollfd> fds;
   std::vector<std::uint8_t> buf(65536);
+  const auto idle_timeout = std::chrono::seconds(idle_seconds);
+  const std::string idle_reason = "idle for " + std::to_string(idle_seconds) + " s";
   auto last_tick = std::chrono::steady_clock::now();
+  auto accept_paused_until = last_tick;
+  bool accept_failing = false;
   while (g_stop == 0) {
     fds.clear();
-    fds.push_back({lfd, POLLIN, 0});
+    // A negative descriptor is one poll() skips.
+    const bool accepting = std::chrono::steady_clock::now() >= accept_paused_until;
+    fds.push_back({accepting ? lfd : -1, POLLIN, 0});
     for (auto& [fd, c] : conns) {
       const short ev = static_cast<short>(POLLIN | (c.pending.empty() ? 0 : POLLOUT));
       fds.push_back({fd, ev, 0});
@@ -334,18 +393,34 @@ int main(int argc, char** argv) {
       logger(std::string("poll failed: ") + std::strerror(errno));
       break;
     }
+    const auto now = std::chrono::steady_clock::now();
     if ((fds[0].revents & POLLIN) != 0) {
       for (;;) {
         sockaddr_in peer{};
         socklen_t plen = sizeof peer;
         const int cfd = accept(lfd, reinterpret_cast<sockaddr*>(&peer), &plen);
-        if (cfd < 0) break;
+        if (cfd < 0) {
+          if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            if (!accept_failing) {
+              logger(std::string("accept failed: ") + std::strerror(errno) +
+                     "; trying again every " + std::to_string(kAcceptPause.count()) + " ms");
+            }
+            accept_failing = true;
+            accept_paused_until = now + kAcceptPause;
+          }
+          break;
+        }
+        if (accept_failing) {
+          accept_failing = false;
+          logger("accepting connections again");
+        }
         fcntl(cfd, F_SETFL, O_NONBLOCK);
         setsockopt(cfd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         char ip[INET_ADDRSTRLEN] = "?";
         inet_ntop(AF_INET, &peer.sin_addr, ip, sizeof ip);
         Connection c;
         c.fd = cfd;
+        c.last_input = now;
         const int id = next_id++;
         c.session = std::make_unique<Session>(id, config, datasets, assign, std::ref(logger),
                                               inbound_log);
@@ -353,7 +428,7 @@ int main(int argc, char** argv) {
                std::to_string(ntohs(peer.sin_port)));
         auto& placed = conns.emplace(cfd, std::move(c)).first->second;
         placed.session->start();
-        if (!flush(placed)) close_conn(cfd, "send failed");
+        if (const char* why = flush(placed)) close_conn(cfd, why);
       }
     }
     for (std::size_t k = 1; k < fds.size(); ++k) {
@@ -371,23 +446,42 @@ int main(int argc, char** argv) {
           close_conn(fd, std::strerror(errno));
           continue;
         }
-        if (n > 0) c.session->receive(buf.data(), static_cast<std::size_t>(n));
+        const char* why = nullptr;
+        if (n > 0) {
+          c.last_input = now;
+          const auto got = static_cast<std::size_t>(n);
+          for (std::size_t at = 0; at < got && why == nullptr; at += kInputSlice) {
+            c.session->receive(buf.data() + at, std::min(kInputSlice, got - at));
+            if (unsent(c) > output_limit) why = flush(c);
+          }
+        }
+        if (why != nullptr) {
+          close_conn(fd, why);
+          continue;
+        }
       }
-      if (!flush(c)) {
-        close_conn(fd, "send failed");
+      if (const char* why = flush(c)) {
+        close_conn(fd, why);
         continue;
       }
       if (c.session->closing() && c.pending.empty()) close_conn(fd, "host ended the session");
     }
-    const auto now = std::chrono::steady_clock::now();
     if (now - last_tick > std::chrono::milliseconds(100)) {
       last_tick = now;
-      std::vector<int> done;
+      std::vector<std::pair<int, const char*>> done;
       for (auto& [fd, c] : conns) {
+        if (idle_seconds > 0 && now - c.last_input >= idle_timeout) {
+          done.emplace_back(fd, idle_reason.c_str());
+          continue;
+        }
         c.session->tick(now);
-        if (!flush(c) || (c.session->closing() && c.pending.empty())) done.push_back(fd);
+        if (const char* why = flush(c)) {
+          done.emplace_back(fd, why);
+        } else if (c.session->closing() && c.pending.empty()) {
+          done.emplace_back(fd, "host ended the session");
+        }
       }
-      for (int fd : done) close_conn(fd, "host ended the session");
+      for (const auto& [fd, why] : done) close_conn(fd, why);
     }
   }
   logger("shutting down, " + std::to_string(conns.size()) + " session(s) open");
