@@ -179,6 +179,39 @@ TEST_F(SessionFrameTest, ADisconnectedSessionTakesNoTyping) {
   EXPECT_EQ(chars[0], 'A') << "once connected the unformatted screen takes typing";
 }
 
+// A character that no host byte shows (the euro sign and the curly quotes with code page 037)
+// is refused as an invalid character: nothing stored, the field stays unmodified, the keyboard
+// shows the operator error and clicks when asked to; a valid character after Reset goes in.
+TEST_F(SessionFrameTest, ACharacterWithoutAHostByteIsRefused) {
+  connect();
+  feed(net::testing::plain_negotiation());
+  // After the connect, which reloads the session file.
+  frame.profile().keyclick_on_error = 1;
+  config::set_text(frame.profile().keyclick_sound, "click");
+  frame.apply_profile();
+  // Erase/Write, keyboard restored: an input field at 1 and the cursor in it.
+  feed(framed({0xF5, 0xC2, 0x11, 0x40, 0x40, 0x1D, 0x40, 0x13}));
+  auto& screen = frame.session().screen;
+  ASSERT_EQ(screen.status(), screen::Status::Unlocked);
+  ASSERT_EQ(screen.ps.cursor, 1);
+
+  for (const std::uint8_t c : std::vector<std::uint8_t>{0x80, 0x91, 0x92, 0x93, 0x94}) {
+    SCOPED_TRACE(static_cast<int>(c));
+    ui.sounds.clear();
+    frame.keyboard().run(keyboard::KeyWord::make(keyboard::KeyKind::Char, c));
+    EXPECT_EQ(screen.ps.planes.character[1], 0x00);
+    EXPECT_EQ(screen.ps.cursor, 1);
+    EXPECT_EQ(screen.ps.attribute_at(0) & screen::attr::kModified, 0);
+    EXPECT_EQ(screen.status(), screen::Status::Protected);
+    EXPECT_EQ(ui.sounds, std::vector<std::string>{"click"});
+    frame.keyboard().run(keyboard::KeyWord::make(keyboard::Edit::Reset, true));  // as bound
+  }
+  type("A");
+  EXPECT_EQ(screen.ps.planes.character[1], 'A');
+  press("Enter");
+  EXPECT_EQ(last_record(), (ByteVector{0x7D, 0x40, 0xC2, 0x11, 0x40, 0xC1, 0xC1}));
+}
+
 // The status line's inputs come from the session as it stands: the cursor position when the
 // profile asks for it, the falling countdown while connecting, the screen capture letter.
 TEST_F(SessionFrameTest, StatusInputsFollowTheSession) {

@@ -23,9 +23,13 @@ constexpr std::uint8_t kFieldAttribute = static_cast<std::uint8_t>(AttributeType
 // and its byte. The buffer holds that for the largest screen, so no answer is ever cut short.
 constexpr std::size_t kLongestAnswer = 3 + static_cast<std::size_t>(screen::kMaxPositions) * 11;
 
-// Positions whose character set value shares a bit with the Graphic Escape set go untranslated.
-constexpr bool untranslated(std::uint8_t charset) {
-  return (charset & screen::kGraphicEscapeSet) != 0;
+// Read Buffer sends a position untranslated when its character set value shares any bit with
+// the Graphic Escape set; Read Modified only when it is that set, so a field written under
+// another character set (SA 0x43 0x40) comes back as the host bytes it was written with.
+constexpr bool untranslated(InboundReplies::CharsetRule rule, std::uint8_t charset) {
+  return rule == InboundReplies::CharsetRule::AnyGraphicEscapeBit
+             ? (charset & screen::kGraphicEscapeSet) != 0
+             : charset == screen::kGraphicEscapeSet;
 }
 
 }  // namespace
@@ -44,10 +48,10 @@ void InboundReplies::put_address(int address) {
   put(e.low);
 }
 
-void InboundReplies::put_data_character(std::size_t i, bool ge_prefix) {
+void InboundReplies::put_data_character(std::size_t i, CharsetRule rule, GePrefix prefix) {
   const auto& pl = screen_.ps.planes;
-  if (untranslated(pl.charset[i])) {
-    if (ge_prefix) put(kGe);
+  if (untranslated(rule, pl.charset[i])) {
+    if (prefix == GePrefix::Yes) put(kGe);
     put(pl.character[i]);
   } else {
     put(screen_.pc_to_host(pl.character[i]));
@@ -106,7 +110,9 @@ void InboundReplies::read_modified_fields() {
     bool wrapped = p == 0;
     for (int steps = 0; !ps.is_attribute(p) && steps < size; ++steps) {
       const auto i = static_cast<std::size_t>(p);
-      if (pl.character[i] != 0) put_data_character(i, true);
+      if (pl.character[i] != 0) {
+        put_data_character(i, CharsetRule::ExactlyGraphicEscape, GePrefix::Yes);
+      }
       p = ps.geometry.next(p);
       if (p == 0) wrapped = true;
     }
@@ -153,7 +159,7 @@ void InboundReplies::read_buffer() {
         put(kSf);
         put(fa);
       } else {
-        put_data_character(i, false);
+        put_data_character(i, CharsetRule::AnyGraphicEscapeBit, GePrefix::No);
       }
       continue;
     }
@@ -194,7 +200,7 @@ void InboundReplies::read_buffer() {
       last_colour = pl.colour[i];
       last_highlight = hl;
     }
-    put_data_character(i, true);
+    put_data_character(i, CharsetRule::AnyGraphicEscapeBit, GePrefix::Yes);
   }
   sender_.send_record_with_time(record());
 }

@@ -48,13 +48,18 @@ class InboundReplies final : public ReadReplySender {
   const std::vector<std::uint8_t>& reply_attribute_types() const { return reply_types_; }
   void set_reply_mode(std::uint8_t mode, Bytes attribute_types);
 
+  // Which character set values make a data position go as its stored byte instead of being
+  // translated: Read Buffer tests the bits of the Graphic Escape set, Read Modified the value.
+  enum class CharsetRule : std::uint8_t { AnyGraphicEscapeBit, ExactlyGraphicEscape };
+
  private:
+  enum class GePrefix : bool { No, Yes };
   void begin() { length_ = 0; }
   void put(std::uint8_t b) {
     if (length_ < buffer_.size()) buffer_[length_++] = b;
   }
   void put_address(int address);
-  void put_data_character(std::size_t i, bool ge_prefix);
+  void put_data_character(std::size_t i, CharsetRule rule, GePrefix prefix);
   Bytes record() const { return Bytes(buffer_.data(), length_); }
 
   void read_modified_sscp_lu();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "datastream/hex_records.h"
 #include "datastream/record_dispatcher.h"
 #include "datastream/testing/capturing_sender.h"
@@ -90,6 +92,23 @@ TEST_F(InboundRepliesTest, WrappedFieldEndsTheScanAndGraphicEscapesGoRaw) {
   s.ps.cursor = 0;
   replies.read_modified(0x7D);
   EXPECT_EQ(only_sent().bytes, hex("7D 40 40 11 5D 6D C1 08 AD E9"));
+}
+
+TEST_F(InboundRepliesTest, OnlyTheGraphicEscapeSetGetsAGraphicEscapeInReadModified) {
+  // Character sets that share bits with 0xF1 (0x40, 0xF0) are translated like any other;
+  // Read Buffer keeps its bit test and sends their bytes untranslated.
+  host(Record().erase_write(0xC3).sf(0x41).sa(0x43, 0x40).text("A").sa(0x43, 0xF0).text("B")
+           .sa(0x43, 0x00).ge(0xAD).sf(0x60));
+  s.ps.cursor = 0;
+  replies.read_modified(0x7D);
+  EXPECT_EQ(only_sent().bytes, hex("7D 40 40 11 40 C1 C1 C2 08 AD"));
+
+  replies.set_reply_mode(reply_mode::kExtendedField, {});
+  replies.read_buffer();
+  ASSERT_EQ(sender.sent.size(), 2u);
+  const auto& rb = sender.sent[1].bytes;
+  const Bytes8 raw = hex("08 41 08 42 08 AD");
+  EXPECT_NE(std::search(rb.begin(), rb.end(), raw.begin(), raw.end()), rb.end());
 }
 
 TEST_F(InboundRepliesTest, AttentionKeysAndTheHostsReadAfterThem) {

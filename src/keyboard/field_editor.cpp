@@ -102,6 +102,10 @@ void ScreenFieldEditor::operator_error(Status code) {
 
 void ScreenFieldEditor::type_character(std::uint8_t c) { type(c, false); }
 
+bool ScreenFieldEditor::host_can_take(std::uint8_t c) const {
+  return c == 0 || screen_.pc_to_host(c) != 0;
+}
+
 // True when the input may go ahead; false when it was refused for good.
 bool ScreenFieldEditor::refuse_or_retry(bool& protect_tried) {
   keyclick();
@@ -127,6 +131,14 @@ void ScreenFieldEditor::type(std::uint8_t c, bool dup) {
   selection_.take_down_selection();
   selection_.stop_selection_flash();
   if (!ps_.geometry.contains(ps_.cursor)) ps_.cursor = 0;
+
+  // A character the code page cannot carry would reach the host as a null inside the field and
+  // vanish there; the terminal refuses it as an invalid character instead. Moving the cursor
+  // cannot help, so the protect.ext macro gets no chance.
+  if (!host_can_take(c)) {
+    operator_error(Status::Protected);
+    return;
+  }
 
   bool refused = false;
   if (options.numeric_field_lock && !typing_.shift_held() &&

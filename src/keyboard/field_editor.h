@@ -70,6 +70,8 @@ class ScreenFieldEditor final : public FieldEditor {
 
  private:
   void type(std::uint8_t c, bool dup);
+  // Whether some host byte shows the character (every character when nothing is translated).
+  bool host_can_take(std::uint8_t c) const;
   bool refuse_or_retry(bool& protect_tried);
   void operator_error(screen::Status code);
   void keyclick();

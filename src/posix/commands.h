@@ -17,6 +17,9 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitConnection = 3;
 inline constexpr int kExitRejected = 4;
+// The timeout ended with the keyboard still locked: the first screen never unlocked it, or an
+// Action key left it locked. (8 is the start-up's "no session file".)
+inline constexpr int kExitStillLocked = 5;
 
 int replay_command(const std::vector<std::string>& argv);
 int connect_command(const std::vector<std::string>& argv);

@@ -1,12 +1,13 @@
 // `pelko connect HOST[:PORT]`: connects to a TN3270 or TN3270E host, negotiates, waits until the
-// host has restored the keyboard (or the time is up), then prints the screen as `pelko replay`
-// does. Exit status 0 when a screen arrived, 3 after a connection error (the message the session
-// would have shown is printed), 4 when a TN3270E server rejected the device.
+// host has restored the keyboard and then been quiet for the settle time (or the time is up),
+// then prints the screen as `pelko replay` does. Exit status 0 when a screen arrived, 3 after a
+// connection error (the message the session would have shown is printed), 4 when a TN3270E
+// server rejected the device, 5 when the timeout ended with the keyboard still locked.
 //
 // With --send KEYS (as often as wanted) it then types and presses those keys through the
 // keyboard path, waiting after every Action key until the host restores the keyboard; --stdin
 // takes further KEYS lines from standard input for programs that drive a session. A key that
-// meets a locked keyboard or a host that keeps it locked ends the run with status 1.
+// meets a locked keyboard ends the run with status 1, a host that keeps it locked with 5.
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -24,10 +25,15 @@ namespace pelko::posix {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: pelko connect HOST[:PORT] [--session FILE] [--model 2|3|4|5] [--user-size ROWSxCOLS] [--tn3270e "
-    "[--lu NAME]] [--trace FILE] [--timeout SECONDS] [--send KEYS ...] [--stdin] [--print-each]\n"
+    "usage: pelko connect HOST[:PORT] [--session FILE] [--model 2|3|4|5] [--user-size ROWSxCOLS]\n"
+    "                     [--tn3270e [--lu NAME]] [--trace FILE] [--timeout SECONDS]\n"
+    "                     [--settle MS] [--send KEYS ...] [--stdin] [--print-each]\n"
     "KEYS: characters to type and {Name} for a key function ({Enter}, {PF3}, {Tab}, {Reset},\n"
-    "{Clear}); {{ and }} type a brace.\n";
+    "{Clear}); {{ and }} type a brace.\n"
+    "A screen is complete when the keyboard is restored and the host has been quiet for MS\n"
+    "milliseconds (default 20).\n"
+    "Exit status: 0 done; 1 a key met a locked keyboard; 2 usage or bad KEYS; 3 connection\n"
+    "error or closed; 4 device rejected; 5 the timeout ended with the keyboard still locked.\n";
 
 }  // namespace
 
@@ -35,8 +41,8 @@ int connect_command(const std::vector<std::string>& argv) {
   Arguments args;
   std::string error;
   std::vector<OptionSpec> options = kProfileOptions;
-  options.insert(options.end(), {{"tn3270e", false}, {"lu"}, {"trace"}, {"timeout"}, {"send"},
-                                 {"stdin", false}, {"print-each", false}});
+  options.insert(options.end(), {{"tn3270e", false}, {"lu"}, {"trace"}, {"timeout"}, {"settle"},
+                                 {"send"}, {"stdin", false}, {"print-each", false}});
   if (!parse_arguments(argv, options, args, error) || args.positional.size() != 1) {
     std::cerr << "pelko connect: " << (error.empty() ? "expected one HOST" : error) << '\n'
               << kUsage;

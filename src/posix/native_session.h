@@ -3,8 +3,10 @@
 // window, so the frame's window steps do nothing; timers are the event loop's.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "app/command_line.h"
@@ -21,6 +23,21 @@ namespace pelko::posix {
 // bare name stands for on this system, $XDG_CONFIG_HOME/pelko/pelko.ini (~/.config without the
 // variable), whose directory is made when it is missing.
 std::string native_ini_path(const std::string& program_directory);
+
+// The session's socket, noting when host data last arrived: the session driver takes a screen as
+// complete once the keyboard is restored and the host has then been quiet for a moment.
+class HostSocket final : public PosixSocket {
+ public:
+  platform::ReceiveResult receive(std::span<std::uint8_t> into) override {
+    const platform::ReceiveResult r = PosixSocket::receive(into);
+    if (r.bytes > 0) last_arrival_ = std::chrono::steady_clock::now();
+    return r;
+  }
+  std::chrono::steady_clock::time_point last_arrival() const { return last_arrival_; }
+
+ private:
+  std::chrono::steady_clock::time_point last_arrival_{};
+};
 
 class NativeSession final : public app::FrameHost {
  public:
@@ -43,7 +60,7 @@ class NativeSession final : public app::FrameHost {
 
   app::SessionFrame& frame() { return *frame_; }
   app::Session& session() { return frame_->session(); }
-  PosixSocket& socket() { return socket_; }
+  HostSocket& socket() { return socket_; }
   EventLoop& loop() { return *loop_; }
   char letter() const { return frame_->letter(); }
 
@@ -57,7 +74,7 @@ class NativeSession final : public app::FrameHost {
  private:
   HeadlessUi& ui_;
   SteadyClock clock_;
-  PosixSocket socket_;
+  HostSocket socket_;
   std::unique_ptr<platform::IniStore> ini_;
   std::optional<SessionLetters> letters_;
   config::SessionIdentity identity_{};

@@ -17,13 +17,26 @@ namespace {
 
 enum class KeysResult { Done, Refused, NotRestored, Disconnected };
 
+int exit_status_of(KeysResult r) {
+  switch (r) {
+    case KeysResult::Done: return kExitOk;
+    case KeysResult::Refused: return kExitFailure;
+    case KeysResult::NotRestored: return kExitStillLocked;
+    case KeysResult::Disconnected: return kExitConnection;
+  }
+  return kExitFailure;
+}
+
 // Runs the keys of one script through the keyboard path and the event loop.
 class KeyRunner {
  public:
-  KeyRunner(app::Session& session, EventLoop& loop, double timeout_seconds)
+  KeyRunner(app::Session& session, const HostSocket& socket, EventLoop& loop,
+            const DriveOptions& options)
       : session_(session),
+        socket_(socket),
         loop_(loop),
-        timeout_(std::chrono::milliseconds(static_cast<long>(timeout_seconds * 1000))),
+        timeout_(std::chrono::milliseconds(static_cast<long>(options.timeout_seconds * 1000))),
+        settle_(options.settle),
         translator_(table_, country_),
         input_(session.screen, session.keys, translator_, table_, macros_, window_) {
     input_.set_initialised();
@@ -59,12 +72,21 @@ class KeyRunner {
     return KeysResult::Done;
   }
 
-  // A host often follows the screen that unlocks the keyboard with more records at once: take
-  // what arrives for a moment before the screen is shown.
+  // A host often follows the screen that unlocks the keyboard with more records at once: the
+  // screen is complete once the host has been quiet for the settle time since its last data.
+  // Every arrival moves the end of the wait; nothing waits longer than that.
   void settle() {
-    if (session_.screen.status() != screen::Status::Unlocked) return;
-    loop_.run(std::chrono::steady_clock::now() + std::chrono::milliseconds(300),
-              [] { return false; });
+    const auto& screen = session_.screen;
+    auto closed = [&] {
+      const auto s = screen.status();
+      return s == screen::Status::NotConnected || s == screen::Status::Rejected;
+    };
+    if (screen.status() != screen::Status::Unlocked) return;
+    for (;;) {
+      const auto quiet_from = socket_.last_arrival() + settle_;
+      if (closed() || std::chrono::steady_clock::now() >= quiet_from) return;
+      loop_.run(quiet_from, closed);
+    }
   }
 
  private:
@@ -79,8 +101,10 @@ class KeyRunner {
   }
 
   app::Session& session_;
+  const HostSocket& socket_;
   EventLoop& loop_;
   std::chrono::milliseconds timeout_;
+  std::chrono::milliseconds settle_;
   // The keyboard path with an empty keyboard table: the words come ready-made.
   keyboard::KeyboardTable table_;
   intl::CountryTables country_;
@@ -149,6 +173,16 @@ bool parse_drive_options(const Arguments& args, DriveOptions& out, std::string& 
       return false;
     }
   }
+  if (const auto t = args.option("settle")) {
+    char* end = nullptr;
+    const long ms = std::strtol(t->c_str(), &end, 10);
+    if (end == t->c_str() || *end != 0 || ms < 0 || ms > kLongestSettle.count()) {
+      error = "--settle must be a number of milliseconds up to " +
+              std::to_string(kLongestSettle.count());
+      return false;
+    }
+    out.settle = std::chrono::milliseconds(ms);
+  }
   for (auto [it, end] = args.options.equal_range("send"); it != end; ++it) {
     auto script = keyboard::parse_key_script(it->second);
     if (!script.error.empty()) {
@@ -162,7 +196,7 @@ bool parse_drive_options(const Arguments& args, DriveOptions& out, std::string& 
   return true;
 }
 
-int drive_session(app::Session& session, PosixSocket& socket, EventLoop& loop, HeadlessUi& ui,
+int drive_session(app::Session& session, HostSocket& socket, EventLoop& loop, HeadlessUi& ui,
                   const DriveOptions& options, std::string_view command,
                   std::size_t messages_shown) {
   screen::Screen& screen = session.screen;
@@ -182,7 +216,7 @@ int drive_session(app::Session& session, PosixSocket& socket, EventLoop& loop, H
   const auto& scripts = options.scripts;
   const bool from_stdin = options.from_stdin;
   const bool print_each = options.print_each;
-  KeyRunner runner(session, loop, options.timeout_seconds);
+  KeyRunner runner(session, socket, loop, options);
   auto print = [&] {
     runner.settle();
     const std::vector<ShownMessage> fresh(ui.messages.begin() + static_cast<long>(messages_shown),
@@ -199,14 +233,22 @@ int drive_session(app::Session& session, PosixSocket& socket, EventLoop& loop, H
   int exit_status = kExitOk;
   bool printed_last = false;
   bool disconnected = !connected();
+  // The scripts were written for the first screen; a host that never unlocked the keyboard has
+  // not sent it.
+  const bool first_screen_locked = !disconnected && screen.status() != screen::Status::Unlocked;
+  if (first_screen_locked) {
+    std::cerr << "pelko " << command
+              << ": the host did not restore the keyboard within the timeout\n";
+    exit_status = kExitStillLocked;
+  }
   // Keys wait for the first screen to be complete, as a person would.
-  if (!disconnected && (!scripts.empty() || from_stdin)) runner.settle();
-  for (std::size_t n = 0; n < scripts.size() && !disconnected; ++n) {
+  if (!disconnected && !first_screen_locked && (!scripts.empty() || from_stdin)) runner.settle();
+  for (std::size_t n = 0; n < scripts.size() && !disconnected && !first_screen_locked; ++n) {
     std::string why;
     const KeysResult r = runner.run(scripts[n], why);
     if (r != KeysResult::Done) {
       std::cerr << "pelko " << command << ": --send " << n + 1 << ": " << why << '\n';
-      exit_status = r == KeysResult::Disconnected ? kExitConnection : kExitFailure;
+      exit_status = exit_status_of(r);
       disconnected = r == KeysResult::Disconnected;
       break;
     }
@@ -244,7 +286,7 @@ int drive_session(app::Session& session, PosixSocket& socket, EventLoop& loop, H
         continue;
       }
       std::cout << "error " << why << '\n' << std::flush;
-      exit_status = r == KeysResult::Disconnected ? kExitConnection : kExitFailure;
+      exit_status = exit_status_of(r);
       if (r == KeysResult::Disconnected) break;
     }
     printed_last = print_each;

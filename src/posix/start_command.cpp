@@ -29,14 +29,14 @@ namespace pelko::posix {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: pelko start [--dir DIR] [--trace] [--timeout SECONDS] [--send KEYS ...] [--stdin]\n"
-    "                   [--print-each] [/S FILE | FILE] [/H HOST[:PORT] | TN3270://HOST[:PORT]/]\n"
-    "                   [/M MACRO]\n"
+    "usage: pelko start [--dir DIR] [--trace] [--timeout SECONDS] [--settle MS]\n"
+    "                   [--send KEYS ...] [--stdin] [--print-each]\n"
+    "                   [/S FILE | FILE] [/H HOST[:PORT] | TN3270://HOST[:PORT]/] [/M MACRO]\n"
     "DIR is the program directory (key.lst, country.lst, standard.key, the session files); by\n"
     "default the executable's directory when it holds key.lst, else this build's dist directory\n"
     "when it does, else the current directory. --trace writes sessionLETTER.trc there.\n";
 
-const std::vector<OptionSpec> kOptions = {{"dir"},  {"trace", false}, {"timeout"},
+const std::vector<OptionSpec> kOptions = {{"dir"},  {"trace", false}, {"timeout"}, {"settle"},
                                           {"send"}, {"stdin", false}, {"print-each", false}};
 
 // The options come first; the first word that is not one of them starts pelko32.exe's command

@@ -32,26 +32,50 @@ char32_t pc_to_unicode(std::uint8_t pc) {
   return pc;
 }
 
-// The line-drawing characters of the APL set that host panels use for boxes.
-char32_t graphic_escape_to_unicode(std::uint8_t host) {
-  switch (host) {
-    case 0x85: return U'│';
-    case 0xA2: return U'─';
-    case 0xC4: return U'└';
-    case 0xC5: return U'┌';
-    case 0xC6: return U'├';
-    case 0xC7: return U'┴';
-    case 0xD3: return U'┼';
-    case 0xD4: return U'┘';
-    case 0xD5: return U'┐';
-    case 0xD6: return U'┤';
-    case 0xD7: return U'┬';
-    case 0x40: return U' ';
-    default: return U'?';
-  }
-}
+// The graphic-escape set (host code page 310) as the GE font draws it (its glyphs come from
+// data/fonts/ge_symbols.txt; a test keeps the two in step). Codes the font leaves blank are
+// blanks here too, so the text shows what the screen shows.
+struct GraphicEscapeGlyph {
+  std::uint8_t host;
+  char32_t unicode;
+};
+constexpr GraphicEscapeGlyph kGraphicEscapeGlyphs[] = {
+    // Underscored letters: their circled letters, one character for one cell
+    {0x41, U'Ⓐ'}, {0x42, U'Ⓑ'}, {0x43, U'Ⓒ'}, {0x44, U'Ⓓ'}, {0x45, U'Ⓔ'}, {0x46, U'Ⓕ'},
+    {0x47, U'Ⓖ'}, {0x48, U'Ⓗ'}, {0x49, U'Ⓘ'}, {0x51, U'Ⓙ'}, {0x52, U'Ⓚ'}, {0x53, U'Ⓛ'},
+    {0x54, U'Ⓜ'}, {0x55, U'Ⓝ'}, {0x56, U'Ⓞ'}, {0x57, U'Ⓟ'}, {0x58, U'Ⓠ'}, {0x59, U'Ⓡ'},
+    {0x62, U'Ⓢ'}, {0x63, U'Ⓣ'}, {0x64, U'Ⓤ'}, {0x65, U'Ⓥ'}, {0x66, U'Ⓦ'}, {0x67, U'Ⓧ'},
+    {0x68, U'Ⓨ'}, {0x69, U'Ⓩ'},
+    // APL symbols
+    {0x70, U'◊'}, {0x71, U'∧'}, {0x72, U'¨'}, {0x73, U'⌻'}, {0x74, U'⍸'}, {0x75, U'⍷'},
+    {0x76, U'⊢'}, {0x77, U'⊣'}, {0x78, U'∨'}, {0x80, U'∼'}, {0x8A, U'↑'}, {0x8B, U'↓'},
+    {0x8C, U'≤'}, {0x8D, U'⌈'}, {0x8E, U'⌊'}, {0x8F, U'→'}, {0x90, U'⎕'}, {0x91, U'▌'},
+    {0x92, U'▐'}, {0x93, U'▀'}, {0x94, U'▄'}, {0x95, U'█'}, {0x9A, U'⊃'}, {0x9B, U'⊂'},
+    {0x9D, U'○'}, {0x9E, U'±'}, {0x9F, U'←'}, {0xA0, U'¯'}, {0xA1, U'°'}, {0xA3, U'∙'},
+    {0xAA, U'∩'}, {0xAB, U'∪'}, {0xAC, U'⊥'}, {0xAD, U'['}, {0xAE, U'≥'}, {0xAF, U'∘'},
+    {0xB0, U'⍺'}, {0xB1, U'∊'}, {0xB2, U'⍳'}, {0xB3, U'⍴'}, {0xB4, U'⍵'}, {0xB6, U'×'},
+    {0xB7, U'∖'}, {0xB8, U'÷'}, {0xBA, U'∇'}, {0xBB, U'∆'}, {0xBC, U'⊤'}, {0xBD, U']'},
+    {0xBE, U'≠'}, {0xBF, U'∣'}, {0xC0, U'{'}, {0xC1, U'⁼'}, {0xC2, U'+'}, {0xC3, U'∎'},
+    {0xC8, U'§'}, {0xCA, U'⍲'}, {0xCB, U'⍱'}, {0xCC, U'⌷'}, {0xCD, U'⌽'}, {0xCE, U'⍂'},
+    {0xCF, U'⍉'}, {0xD0, U'}'}, {0xD1, U'⁾'}, {0xD2, U'−'}, {0xD8, U'¶'}, {0xDA, U'⌶'},
+    {0xDB, U'!'}, {0xDC, U'⍒'}, {0xDD, U'⍋'}, {0xDE, U'⍞'}, {0xDF, U'⍝'}, {0xE0, U'≡'},
+    {0xE1, U'₁'}, {0xE2, U'₂'}, {0xE3, U'₃'}, {0xE4, U'⍤'}, {0xE5, U'⍥'}, {0xE6, U'⍪'},
+    {0xE7, U'€'},
+    // Line drawing used by host panels
+    {0x85, U'│'}, {0xA2, U'─'}, {0xC4, U'└'}, {0xC5, U'┌'}, {0xC6, U'├'}, {0xC7, U'┴'},
+    {0xD3, U'┼'}, {0xD4, U'┘'}, {0xD5, U'┐'}, {0xD6, U'┤'}, {0xD7, U'┬'},
+};
+
+constexpr std::array<char32_t, 256> kGraphicEscapeUnicode = [] {
+  std::array<char32_t, 256> t{};
+  t.fill(U' ');
+  for (const auto& g : kGraphicEscapeGlyphs) t[g.host] = g.unicode;
+  return t;
+}();
 
 }  // namespace
+
+char32_t graphic_escape_to_unicode(std::uint8_t host) { return kGraphicEscapeUnicode[host]; }
 
 std::string pc_char_to_utf8(std::uint8_t pc) {
   std::string s;

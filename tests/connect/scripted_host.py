@@ -3,7 +3,7 @@
 
 Each scenario is a list of steps the server carries out on the one connection it accepts:
 ("send", bytes) writes, ("expect", bytes) reads exactly that many bytes and compares them,
-("close",) ends the connection. The script then checks pelko's exit status and output.
+("pause", seconds) waits, ("close",) ends the connection. The script then checks pelko's exit status and output.
 
 usage: scripted_host.py PELKO SCENARIO
 """
@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 IAC, DONT, DO, WONT, WILL, SB, SE, EOR = 0xFF, 0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF0, 0xEF
 TT, BINARY, EOR_OPT, TN3270E = 24, 0, 25, 40
@@ -24,8 +25,9 @@ def sb(*parts):
                                        for p in parts) + bytes([IAC, SE])
 
 
-def erase_write(text, row=0):
-    """Erase/Write with a keyboard restore, `text` at the start of `row`."""
+def erase_write(text, row=0, wcc=0xC3):
+    """Erase/Write with a keyboard restore (unless `wcc` says otherwise), `text` at the start of
+    `row`."""
     address = row * 80
     codes = [0x40, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0x4A, 0x4B, 0x4C,
              0x4D, 0x4E, 0x4F, 0x50, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9,
@@ -33,7 +35,7 @@ def erase_write(text, row=0):
              0xE7, 0xE8, 0xE9, 0x6A, 0x6B, 0x6C, 0x6D, 0x6E, 0x6F, 0xF0, 0xF1, 0xF2, 0xF3,
              0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x7F]
     sba = bytes([0x11, codes[address >> 6], codes[address & 0x3F]])
-    return bytes([0xF5, 0xC3]) + sba + text.encode("cp037")
+    return bytes([0xF5, wcc]) + sba + text.encode("cp037")
 
 
 PLAIN_NEGOTIATION = [
@@ -61,6 +63,25 @@ def scenarios(port):
                  + bytes([IAC, EOR])),
                 ("wait",)],
             rows={0: "HELLO FROM THE", 1: "SCRIPTED HOST"}, status="UNLOCKED"),
+        # The record after the one that unlocks the keyboard comes later than the default quiet
+        # time but within the one asked for: the screen printed has it.
+        "settle": dict(
+            args=["--settle", "600"], code=0,
+            steps=PLAIN_NEGOTIATION + [
+                ("send", erase_write("FIRST PART") + bytes([IAC, EOR])),
+                ("pause", 0.2),
+                ("send", bytes([0xF1, 0xC3, 0x11, 0xC1, 0x50]) + "SECOND PART".encode("cp037")
+                 + bytes([IAC, EOR])),
+                ("wait",)],
+            rows={0: "FIRST PART", 1: "SECOND PART"}, status="UNLOCKED"),
+        # A screen without a keyboard restore: the timeout ends the wait with its own status.
+        "locked": dict(
+            args=["--timeout", "1"], code=5,
+            steps=PLAIN_NEGOTIATION + [
+                ("send", erase_write("STILL LOCKED", wcc=0x40) + bytes([IAC, EOR])),
+                ("wait",)],
+            rows={0: "STILL LOCKED"}, status="CONNECTED",
+            stderr="the host did not restore the keyboard within the timeout"),
         "tn3270e": dict(
             args=["--tn3270e", "--lu", "LU01"], code=0,
             steps=TN3270E_START + [
@@ -119,6 +140,8 @@ class Server(threading.Thread):
                             got += chunk
                         if got != step[1]:
                             raise AssertionError("wanted %s, got %s" % (step[1].hex(), got.hex()))
+                    elif step[0] == "pause":
+                        time.sleep(step[1])
                     elif step[0] == "wait":
                         # Keep the connection until pelko leaves.
                         conn.recv(1)
@@ -160,6 +183,8 @@ def check(pelko, name):
             failures.append("no 'status %s'" % scenario["status"])
         if "message" in scenario and scenario["message"] not in lines:
             failures.append("no %r" % scenario["message"])
+        if "stderr" in scenario and scenario["stderr"] not in run.stderr:
+            failures.append("no %r on stderr" % scenario["stderr"])
         if name in ("plain", "tn3270e") and not failures:
             # The trace replays to the same screen.
             replay = subprocess.run([pelko, "replay", trace], capture_output=True, text=True,

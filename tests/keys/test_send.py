@@ -121,10 +121,20 @@ class SendTest(unittest.TestCase):
         self.assertIn(" READY ", r.stdout)
         self.assertGreater(len(self.inbound_lines()), before)
 
+    def test_a_character_without_a_host_byte_is_refused(self):
+        # Code page 037 has no euro sign: typing it is an operator error, so the Enter after it
+        # meets a locked keyboard and nothing of the line reaches the host.
+        r = pelko(self.host.port, "--send", LOGON, "--send", "6{Enter}",
+                  "--send", "TIME€{Enter}")
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("--send 3: key 6 met a locked keyboard (PROTECTED)", r.stderr)
+        self.assertIn("status PROTECTED", r.stdout)
+        self.assertNotIn(ebcdic_hex("TIME"), "\n".join(self.inbound_lines()))
+
     def test_a_host_that_keeps_the_keyboard_locked_ends_in_time(self):
         # The demo host does not answer SysReq (IAC AO) in plain TN3270.
         r = pelko(self.host.port, "--timeout", "1", "--send", LOGON, "--send", "{SysReq}")
-        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.returncode, 5)
         self.assertIn("--send 2: the host did not restore the keyboard within the timeout",
                       r.stderr)
         self.assertIn("status SYSLOCK", r.stdout)
