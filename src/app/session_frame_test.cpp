@@ -185,7 +185,7 @@ TEST_F(SessionFrameTest, ADisconnectedSessionTakesNoTyping) {
 TEST_F(SessionFrameTest, ACharacterWithoutAHostByteIsRefused) {
   connect();
   feed(net::testing::plain_negotiation());
-  // After the connect, which reloads the session file.
+  // The keyclick comes from the profile, through the frame.
   frame.profile().keyclick_on_error = 1;
   config::set_text(frame.profile().keyclick_sound, "click");
   frame.apply_profile();
