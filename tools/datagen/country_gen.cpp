@@ -7,6 +7,7 @@
 // the countries and their code page numbers, the US key positions and the national layouts.
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@
 namespace {
 
 using Table = std::array<int, 256>;  // -1 where a byte has no counterpart
+
+std::string hex(int v);
 
 [[noreturn]] void fail(const std::string& why) {
   std::cerr << "country_gen: " << why << '\n';
@@ -123,31 +127,250 @@ Table screen_table(const std::string& host) {
   return t;
 }
 
+// A PC code page for text transfers. The reader moves a country's characters through its screen
+// lines: the PC byte of screen character p is p itself, or kScreenToDos[p] for a code page whose
+// name begins with "DOS".
+struct PcPage {
+  std::string name;
+  Table unicode;
+  bool dos = false;
+  Table base;  // the BASE transfer table, for host code page 037
+};
+
+using pelko::intl::kScreenToDos;
+using Lines = std::vector<std::pair<int, int>>;  // host byte = screen character, in file order
+
+int pc_byte(const PcPage& page, int screen) {
+  return page.dos ? kScreenToDos[static_cast<std::size_t>(screen)] : screen;
+}
+
+// What the reader makes of base and lines: [pc byte of p] = text of h, line by line.
+Table apply_lines(const PcPage& page, const Table& base, const Lines& lines) {
+  Table t = base;
+  for (const auto& [h, p] : lines) {
+    t[static_cast<std::size_t>(pc_byte(page, p))] = kHostTransferText[static_cast<std::size_t>(h)];
+  }
+  return t;
+}
+
+// The screen characters the DOS rule sends to each PC byte.
+std::vector<std::vector<int>> dos_sources() {
+  std::vector<std::vector<int>> from(256);
+  for (int p = 0; p < 256; ++p) from[kScreenToDos[static_cast<std::size_t>(p)]].push_back(p);
+  return from;
+}
+
 // PC file byte → text byte of the host transfer program, for files in the PC code page and a
-// host in code page 037. Characters both sides know go to the host text of their 037 byte; the
-// rest are paired in order, so that the table stays one to one and no file byte is lost.
-Table transfer_table(const std::string& pc_charset) {
-  const Table pu = to_unicode(pc_charset);
-  const auto host = from_unicode(to_unicode("IBM037"));
+// host in code page 037. Characters both sides know go to the host text of their 037 byte. Under
+// DOS a country can only move a byte through the screen character the DOS rule sends there, so
+// the bytes without a common character first take the host character the rule sends to them. The
+// rule gives the byte of "|" to "¦" and sends "|" to a box character (437's B3), so that byte takes
+// "¦": a country that moves them swaps the two. What is left is paired in order, host characters
+// that some country moves first and onto bytes the rule reaches, where a country can still set
+// them. The table stays one to one.
+Table transfer_table(const Table& pu, bool dos, const Table& windows, const std::set<int>& moved) {
+  const Table hu = to_unicode("IBM037");
+  const auto host = from_unicode(hu);
+  const auto pc = from_unicode(pu);
   Table t;
   t.fill(-1);
   std::array<bool, 256> text_used{};
-  for (int x = 0; x < 256; ++x) {
-    const auto it = host.find(pu[static_cast<std::size_t>(x)]);
-    if (it == host.end()) continue;
+  auto take = [&](int x, int u) {
+    const auto it = host.find(u);
+    if (t[static_cast<std::size_t>(x)] >= 0 || it == host.end()) return false;
     const int text = kHostTransferText[static_cast<std::size_t>(it->second)];
-    if (text_used[static_cast<std::size_t>(text)]) continue;
+    if (text_used[static_cast<std::size_t>(text)]) return false;
     t[static_cast<std::size_t>(x)] = text;
     text_used[static_cast<std::size_t>(text)] = true;
+    return true;
+  };
+  for (int x = 0; x < 256; ++x) take(x, pu[static_cast<std::size_t>(x)]);
+  const auto from = dos_sources();
+  if (dos) {
+    const auto screen = from_unicode(windows);
+    for (int x = 0; x < 256; ++x) {
+      const int u = pu[static_cast<std::size_t>(x)];
+      if (!host.count(u) || !screen.count(u)) continue;
+      bool own = false;
+      for (const int p : from[static_cast<std::size_t>(x)])
+        own |= windows[static_cast<std::size_t>(p)] == u;
+      if (own) continue;
+      const int partner = kScreenToDos[static_cast<std::size_t>(screen.at(u))];
+      for (const int p : from[static_cast<std::size_t>(x)]) {
+        const int c = windows[static_cast<std::size_t>(p)];
+        if (!pc.count(c)) take(partner, c);
+      }
+    }
+    for (int x = 0; x < 256; ++x) {
+      for (const int p : from[static_cast<std::size_t>(x)]) {
+        const int c = windows[static_cast<std::size_t>(p)];
+        if (is_graphic(c) && !pc.count(c) && take(x, c)) break;
+      }
+    }
   }
-  int next_text = 0;
+  std::vector<int> texts;
+  for (int h = 0; h < 256; ++h) {
+    if (!text_used[kHostTransferText[static_cast<std::size_t>(h)]]) texts.push_back(h);
+  }
+  auto rank = [&](int h) {
+    const int u = hu[static_cast<std::size_t>(h)];
+    return (is_graphic(u) ? 0 : 2) + (moved.count(u) ? 0 : 1);
+  };
+  std::stable_sort(texts.begin(), texts.end(), [&](int a, int b) { return rank(a) < rank(b); });
+  std::vector<int> bytes;
   for (int x = 0; x < 256; ++x) {
-    if (t[static_cast<std::size_t>(x)] >= 0) continue;
-    while (text_used[static_cast<std::size_t>(next_text)]) ++next_text;
-    t[static_cast<std::size_t>(x)] = next_text;
-    text_used[static_cast<std::size_t>(next_text)] = true;
+    if (t[static_cast<std::size_t>(x)] < 0) bytes.push_back(x);
+  }
+  std::stable_sort(bytes.begin(), bytes.end(), [&](int a, int b) {
+    return from[static_cast<std::size_t>(a)].empty() < from[static_cast<std::size_t>(b)].empty();
+  });
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    t[static_cast<std::size_t>(bytes[i])] = kHostTransferText[static_cast<std::size_t>(texts[i])];
   }
   return t;
+}
+
+// The lines of a country's SCREEN part. Each line h = p shows host byte h as p and sends the PC
+// byte of p as the text of h; the last line for a host byte decides the screen, the last line
+// for a PC byte its text. A country needs, beyond one line for each host byte it shows
+// differently:
+// - Windows bytes without a host character whose text another byte now has (the euro code pages
+//   show € where 037 has ¤) take the text left over. Those texts belong to host control bytes,
+//   which show nothing, so a line for a control byte carries the text and a later "h = 00"
+//   shows nothing again; the "00 = 00" at the end puts NUL back on the PC byte 00 those use.
+// - Under DOS the rule sends two screen characters to some bytes (Ç and € to 80, ø and ° to F8):
+//   a line that the screen already shows makes the byte's own character the last one. A byte the
+//   rule never gives its own character ("|" of code page 437) takes the one the rule gives it.
+// - Bytes of the first DOS code page that now travel as the text of a character that a byte
+//   of its own has take the text of another screen character the rule sends there, when no byte
+//   of its own character has that one, so that the character's own byte is the only one.
+Lines country_lines(const std::string& name, const std::string& charset, const Table& base_screen,
+                    const std::vector<PcPage>& pages, const Table& windows) {
+  const auto windows_page =
+      std::find_if(pages.begin(), pages.end(), [](const PcPage& p) { return !p.dos; });
+  if (windows_page == pages.end()) fail("no Windows transfer code page");
+  const Table screen = screen_table(charset);
+  const Table hu = to_unicode(charset);
+  const auto host = from_unicode(hu);
+  const auto base_host = from_unicode(to_unicode("IBM037"));
+  const auto win = from_unicode(windows);
+  const auto from = dos_sources();
+  std::map<int, int> host_of_text;
+  for (int h = 0; h < 256; ++h) host_of_text[kHostTransferText[static_cast<std::size_t>(h)]] = h;
+  Lines lines;
+  std::vector<int> carriers;
+  for (int h = 0; h < 256; ++h) {
+    const auto i = static_cast<std::size_t>(h);
+    if (screen[i] != base_screen[i]) lines.emplace_back(h, screen[i]);
+  }
+  auto is_carrier = [&](int h) {
+    return screen[static_cast<std::size_t>(h)] == 0 && h != kHostDup && h != kHostFieldMark;
+  };
+  // Sends the PC byte of p as the text of h, the screen left as the country shows it.
+  auto send = [&](int h, int p) {
+    if (screen[static_cast<std::size_t>(h)] != p) {
+      if (!is_carrier(h)) return false;
+      carriers.push_back(h);
+    }
+    lines.emplace_back(h, p);
+    return true;
+  };
+  for (const auto& page : pages) {
+    if (page.dos) continue;
+    const Table t = apply_lines(page, page.base, lines);
+    std::array<int, 256> holders{};
+    for (const int v : t) ++holders[static_cast<std::size_t>(v)];
+    std::vector<int> spare;
+    for (int v = 0; v < 256; ++v) {
+      if (holders[static_cast<std::size_t>(v)] == 0) spare.push_back(v);
+    }
+    std::size_t next = 0;
+    for (int x = 0; x < 256; ++x) {
+      const int u = page.unicode[static_cast<std::size_t>(x)];
+      const int v = t[static_cast<std::size_t>(x)];
+      if (host.count(u) || holders[static_cast<std::size_t>(v)] < 2) continue;
+      --holders[static_cast<std::size_t>(v)];
+      if (next == spare.size() || !send(host_of_text.at(spare[next++]), x)) {
+        fail(name + ": no text left for " + page.name + " byte " + hex(x));
+      }
+    }
+  }
+  std::map<int, int> settled;  // DOS byte → the character its last line gives it
+  bool first_dos = true;
+  for (const auto& page : pages) {
+    if (!page.dos) continue;
+    const auto pc = from_unicode(page.unicode);
+    std::array<bool, 256> touched{};
+    for (const auto& line : lines)
+      touched[static_cast<std::size_t>(pc_byte(page, line.second))] = true;
+    for (int x = 0; x < 256; ++x) {
+      const int u = page.unicode[static_cast<std::size_t>(x)];
+      if (!host.count(u) || settled.count(x)) continue;
+      const bool moved = !base_host.count(u) || base_host.at(u) != host.at(u);
+      if (!touched[static_cast<std::size_t>(x)] && !moved) continue;
+      bool done = false;
+      for (const int p : from[static_cast<std::size_t>(x)]) {
+        if (windows[static_cast<std::size_t>(p)] == u && send(host.at(u), p)) {
+          settled[x] = u;
+          done = true;
+          break;
+        }
+      }
+      if (done || !first_dos || !win.count(u)) continue;
+      for (const int p : from[static_cast<std::size_t>(x)]) {
+        const int other = windows[static_cast<std::size_t>(p)];
+        if (!host.count(other) || pc.count(other)) continue;
+        if (send(host.at(other), p) && send(host.at(u), win.at(u))) settled[x] = other;
+        break;
+      }
+    }
+    if (first_dos) {
+      auto own = [&](int x) {
+        const int u = page.unicode[static_cast<std::size_t>(x)];
+        if (!host.count(u)) return false;
+        for (const int p : from[static_cast<std::size_t>(x)]) {
+          if (windows[static_cast<std::size_t>(p)] == u) return true;
+        }
+        return false;
+      };
+      for (int round = 0; round < 64; ++round) {
+        const Table t = apply_lines(page, page.base, lines);
+        const Table w = apply_lines(*windows_page, windows_page->base, lines);
+        std::map<int, std::vector<int>> travellers;
+        for (int x = 0; x < 256; ++x) travellers[t[static_cast<std::size_t>(x)]].push_back(x);
+        bool changed = false;
+        for (const auto& [v, xs] : travellers) {
+          if (xs.size() < 2 || std::none_of(xs.begin(), xs.end(), own)) continue;
+          for (const int x : xs) {
+            if (own(x)) continue;
+            for (const int p : from[static_cast<std::size_t>(x)]) {
+              const int other = w[static_cast<std::size_t>(p)];
+              const auto it = travellers.find(other);
+              if (other == v || (it != travellers.end() &&
+                                 std::any_of(it->second.begin(), it->second.end(), own)))
+                continue;
+              if (send(host_of_text.at(other), p)) {
+                changed = true;
+                break;
+              }
+            }
+            if (changed) break;
+          }
+          if (changed) break;
+        }
+        if (!changed) break;
+      }
+    }
+    first_dos = false;
+  }
+  std::vector<int> restored;
+  for (const int h : carriers) {
+    if (std::find(restored.begin(), restored.end(), h) != restored.end()) continue;
+    restored.push_back(h);
+    lines.emplace_back(h, 0);
+  }
+  if (!restored.empty()) lines.emplace_back(0, 0);
+  return lines;
 }
 
 // The key positions by name, 0..118.
@@ -324,16 +547,12 @@ void write_table(std::ostream& out, const Table& t) {
   }
 }
 
-void write_country(std::ostream& out, const Country& c, const Table& base) {
+void write_country(std::ostream& out, const Country& c, const Lines& lines) {
   out << "*\r\nCOUNTRY " << c.name << "\r\n";
   for (const auto& n : c.other_names) out << "OR " << n << "\r\n";
   out << "CODEPAGE " << c.code_page << "\r\n";
   out << "SCREEN\r\n";
-  const Table t = screen_table(c.charset);
-  for (int h = 0; h < 256; ++h) {
-    const auto i = static_cast<std::size_t>(h);
-    if (t[i] != base[i]) out << hex(h) << " = " << hex(t[i]) << "\r\n";
-  }
+  for (const auto& [h, p] : lines) out << hex(h) << " = " << hex(p) << "\r\n";
   if (!c.keyboard) return;
   if (!c.remaps.empty()) {
     out << "KEYSCANMODS\r\n";
@@ -376,13 +595,29 @@ int main(int argc, char** argv) {
       << src.screen_charset << " shown in Windows-1252.\r\nSCREEN\r\n";
   const Table base = screen_table(src.screen_charset);
   write_table(out, base);
+  // The host characters that some country keeps at another byte than code page 037 does.
+  const Table base_host = to_unicode("IBM037");
+  std::set<int> moved;
+  for (const auto& c : src.countries) {
+    const auto host = from_unicode(to_unicode(c.charset));
+    for (int h = 0; h < 256; ++h) {
+      const int u = base_host[static_cast<std::size_t>(h)];
+      if (!host.count(u) || host.at(u) != h) moved.insert(u);
+    }
+  }
+  const Table windows = to_unicode("CP1252");
+  std::vector<PcPage> pages;
   for (const auto& [name, charset] : src.transfers) {
+    PcPage page{name, to_unicode(charset), name.rfind("DOS", 0) == 0, {}};
+    page.base = transfer_table(page.unicode, page.dos, windows, moved);
     out << "TRANSFER " << name << "\r\n";
-    write_table(out, transfer_table(charset));
+    write_table(out, page.base);
+    pages.push_back(page);
   }
   out << "* Windows virtual-key code to key position, US keyboard.\r\nKEYSCANCODES\r\n";
   write_table(out, src.scan_codes);
-  for (const auto& c : src.countries) write_country(out, c, base);
+  for (const auto& c : src.countries)
+    write_country(out, c, country_lines(c.name, c.charset, base, pages, windows));
   out << "END\r\n";
 
   std::ofstream file(argv[2], std::ios::binary);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "intl/country_tables.h"
+#include "platform/testing/recording_ui.h"
 
 namespace pelko::intl {
 namespace {
@@ -158,23 +159,97 @@ TEST(ShippedCountryList, BaseTransferTablesCarryEveryCharacterThe037HostKnows) {
   }
 }
 
-TEST(ShippedCountryList, CountryBlocksMoveWindowsTransferCharactersWithTheScreen) {
+std::string hex(unsigned v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%02X", v);
+  return b;
+}
+
+// Every country block with every PC code page, both directions. A country block moves PC bytes
+// only through its screen lines: under Windows every byte, under DOS the bytes that the reader's
+// screen-to-DOS table gives their own character. Those bytes must carry the host text of their
+// character; under Windows, and under the code page 437 that the screen-to-DOS table is made for,
+// each must also be the only byte that travels as that text, and a Windows table is a whole
+// permutation. Under 850 the table sends the screen characters ¢ ø Ø ¤ ¦ § ¨ ¯ ´ Ð Ý Þ ð þ to
+// bytes of other characters and never reaches 850's own bytes of them, so where a country moves
+// those, two bytes can share a text: only the bytes it reaches are checked there.
+TEST(ShippedCountryList, TransferTablesOfEveryCountryAndPcCodePage) {
+  struct Page {
+    const char* name;
+    const char* charset;
+    bool own_text;  // a byte the lines reach is the only one with its text
+  };
   const auto file = shipped();
   const auto choices = read_country_choices(file, {});
-  const Charset pc("CP1252");
-  for (const auto& choice : choices.screen_code_pages) {
-    SCOPED_TRACE(choice.name);
-    const Charset host(iconv_name(choice.code_page));
-    CountrySelection sel;
-    sel.screen_code_page = choice.name;
-    sel.pc_code_page = "Windows (1252)";
-    const auto t = load(file, CountryMode::CodePages, sel);
-    for (unsigned h = 0x40; h < 0xFF; ++h) {
-      const unsigned u = *host.to_unicode[h];
-      if (!is_graphic(u)) continue;
-      const unsigned p = pc.from_unicode.at(best_fit(u));
-      EXPECT_EQ(t.transfer_pc_to_host_text[p], kHostTransferText[h]) << "host " << std::hex << h;
+  const Charset screen("CP1252");
+  for (const Page page : {Page{"DOS (US 437)", "IBM437", true}, Page{"DOS (850)", "IBM850", false},
+                          Page{"Windows (1252)", "CP1252", true}}) {
+    const Charset pc(page.charset);
+    const std::string pc_name = page.name;
+    const bool dos = pc_name.rfind("DOS", 0) == 0;
+    std::array<bool, 256> reached{};
+    for (unsigned p = 0; p < 256; ++p) {
+      const unsigned x = dos ? kScreenToDos[p] : p;
+      reached[x] =
+          reached[x] || !dos || (screen.to_unicode[p] && screen.to_unicode[p] == pc.to_unicode[x]);
     }
+    for (const auto& choice : choices.screen_code_pages) {
+      const Charset host(iconv_name(choice.code_page));
+      CountrySelection sel;
+      sel.screen_code_page = choice.name;
+      sel.pc_code_page = pc_name;
+      const auto t = load(file, CountryMode::CodePages, sel);
+      std::map<unsigned, std::vector<unsigned>> travellers;  // text byte → PC bytes
+      for (unsigned x = 0; x < 256; ++x) travellers[t.transfer_pc_to_host_text[x]].push_back(x);
+      for (unsigned x = 0; x < 256; ++x) {
+        const std::string where = choice.name + " with " + pc_name + ", PC byte " + hex(x);
+        const unsigned text = t.transfer_pc_to_host_text[x];
+        const auto& sharing = travellers[text];
+        const std::string other = hex(sharing[0] == x ? sharing.back() : sharing[0]);
+        if (!dos) {
+          EXPECT_EQ(sharing.size(), 1u)
+              << where << " travels as " << hex(text) << " like " << other;
+          EXPECT_EQ(t.transfer_host_text_to_pc[text], x) << where;
+        }
+        const auto u = pc.to_unicode[x];
+        if (!reached[x] || !u || !host.from_unicode.count(*u)) continue;
+        EXPECT_EQ(hex(text), hex(kHostTransferText[host.from_unicode.at(*u)]))
+            << where << " (U+" << std::hex << *u << ")";
+        if (page.own_text) {
+          EXPECT_EQ(sharing.size(), 1u)
+              << where << " shares its text " << hex(text) << " with " << other;
+        }
+      }
+    }
+  }
+}
+
+// The faults users saw, through the loader a text transfer uses: a PC character uploaded becomes
+// the host byte of the same character, and that host byte's text downloads as the character.
+TEST(ShippedCountryList, TransfersThroughTheLoader) {
+  struct Case {
+    const char* country;
+    const char* pc_code_page;
+    std::uint8_t pc;    // the PC character
+    std::uint8_t host;  // the host byte of the same character in the country's code page
+  };
+  for (const Case c : {Case{"Austria/Germany", "DOS (US 437)", 0x94, 0x6A},  // ö
+                       Case{"Denmark/Norway", "DOS (US 437)", '@', 0x80},
+                       Case{"United States (Euro)", "DOS (US 437)", 0x80, 0x68},    // Ç
+                       Case{"United States (Euro)", "Windows (1252)", 0x80, 0x9F},  // €
+                       Case{"Austria/Germany (Euro)", "Windows (1252)", 0x80, 0x9F},
+                       Case{"Iceland (Euro)", "Windows (1252)", 0x80, 0x9F}}) {
+    CountrySelection sel;
+    sel.screen_code_page = c.country;
+    sel.pc_code_page = c.pc_code_page;
+    CountryTables t;
+    platform::testing::RecordingUi ui;
+    ASSERT_TRUE(load_country_tables(kFile, CountryMode::CodePages, sel, t, ui));
+    const std::uint8_t text = kHostTransferText[c.host];
+    EXPECT_EQ(hex(t.transfer_pc_to_host_text[c.pc]), hex(text))
+        << c.country << " with " << c.pc_code_page << ": upload of " << hex(c.pc);
+    EXPECT_EQ(hex(t.transfer_host_text_to_pc[text]), hex(c.pc))
+        << c.country << " with " << c.pc_code_page << ": download of host " << hex(c.host);
   }
 }
 
