@@ -3,6 +3,16 @@
 # tests/fuzz/corpus/NAME; longer runs are started by hand (see tests/fuzz/README.md).
 set(PELKO_FUZZ_SECONDS 15 CACHE STRING "Seconds of each bounded fuzz run in the test suite")
 
+# The fuzz preset builds these targets optimised (tools/fuzz.sh runs them); the sanitizer preset
+# builds them unoptimised, for the bounded runs and for stepping through a failing input.
+if(PELKO_FUZZ)
+  # The standard library's branches and comparisons (string growth, vector reallocation) tell the
+  # fuzzer nothing about our code, and traced they cost more than the code under test.
+  set(PELKO_FUZZ_IGNORELIST ${PROJECT_BINARY_DIR}/fuzz_coverage_ignorelist.txt)
+  file(WRITE ${PELKO_FUZZ_IGNORELIST} "src:/usr/*\n")
+  add_compile_options(-fsanitize-coverage-ignorelist=${PELKO_FUZZ_IGNORELIST})
+endif()
+
 function(pelko_fuzz_target name)
   if(NOT PELKO_FUZZ)
     return()
@@ -11,6 +21,7 @@ function(pelko_fuzz_target name)
   add_executable(fuzz_${name} ${F_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ${F_LIBS} pelko_warnings)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY PELKO_FUZZ_TARGETS fuzz_${name})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus_${name})
   set(seeds ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
   add_test(NAME ${PELKO_TEST_PREFIX}fuzz.${name}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "screen/address_codec.h"
 #include "screen/fields.h"
@@ -48,11 +49,12 @@ class OrderInterpreter {
   WriteResult run(std::size_t p) {
     after_order_ = true;
     while (p < r_.size()) {
-      const std::uint8_t b = r_[p];
-      const auto order = order_from_byte(b);
+      const auto order = order_from_byte(r_[p]);
       if (!order) {
-        write_character(b);
-        ++p;
+        // The data characters up to the next order go in as one run.
+        const std::size_t q = end_of_data(p + 1);
+        write_characters(r_.subspan(p, q - p));
+        p = q;
         continue;
       }
       std::optional<std::size_t> next = interpret(*order, p);
@@ -63,6 +65,30 @@ class OrderInterpreter {
   }
 
  private:
+  // Where the data characters from p end: at the next order or the end of the record. Every
+  // order code is below 0x40 and text rarely is, so eight bytes at a time are passed over while
+  // none of them is below 0x40.
+  std::size_t end_of_data(std::size_t p) const {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    static_assert(std::all_of(kOrders.begin(), kOrders.end(), [](const OrderInfo& o) {
+      return static_cast<std::uint8_t>(o.order) < 0x40;
+    }));
+    while (p < r_.size()) {
+      if (p + sizeof kOnes <= r_.size()) {
+        std::uint64_t w;
+        std::memcpy(&w, r_.data() + p, sizeof w);
+        // Not zero when a byte is below 0x40 (the classic test for a byte less than n <= 128).
+        if (((w - kOnes * 0x40) & ~w & (kOnes * 0x80)) == 0) {
+          p += sizeof kOnes;
+          continue;
+        }
+      }
+      if (kIsOrder[r_[p]]) break;
+      ++p;
+    }
+    return p;
+  }
+
   // Returns the position after the order, or nothing when the rest of the record is dropped.
   std::optional<std::size_t> interpret(Order order, std::size_t p) {
     switch (order) {
@@ -145,34 +171,73 @@ class OrderInterpreter {
   std::size_t at() const { return static_cast<std::size_t>(ps_.buffer_address); }
   void advance() { ps_.buffer_address = ps_.geometry.next(ps_.buffer_address); }
 
-  void write_character(std::uint8_t c) {
-    const std::size_t i = at();
+  // Data positions are written a plane at a time over a run of positions: per position and plane
+  // the work is one store. A chunk of the run reaches at most the end of the screen and the next
+  // one starts at position 0, so a run longer than the screen leaves what writing character by
+  // character would. write_chunk(a, done, n) fills the character and host byte planes of
+  // positions a .. a+n-1, done being how many positions of the run came before them.
+  template <typename WriteChunk>
+  void write_data_positions(std::size_t count, std::uint8_t charset, WriteChunk write_chunk) {
     auto& pl = ps_.planes;
-    pl.host_byte[i] = c;
-    pl.character[i] =
-        ps_.registers.charset == screen::kGraphicEscapeSet ? c : s_.host_to_pc(c);
-    pl.field_attribute[i] = 0;
-    pl.colour[i] = ps_.registers.colour;
-    pl.highlight[i] = ps_.registers.highlight;
-    pl.charset[i] = ps_.registers.charset;
-    ps_.changed[i] = 1;
-    advance();
+    const int size = ps_.size();
+    std::size_t done = 0;
+    while (done < count) {
+      const int a = ps_.buffer_address;
+      // An address beyond the screen is written once, and the next position is 0 (as stepping
+      // does).
+      const auto room = static_cast<std::size_t>(std::max(1, size - a));
+      const std::size_t n = std::min(count - done, room);
+      const auto i = static_cast<std::ptrdiff_t>(a);
+      const auto m = static_cast<std::ptrdiff_t>(n);
+      std::fill_n(pl.field_attribute.begin() + i, m, std::uint8_t{0});
+      std::fill_n(pl.colour.begin() + i, m, ps_.registers.colour);
+      std::fill_n(pl.highlight.begin() + i, m, ps_.registers.highlight);
+      std::fill_n(pl.charset.begin() + i, m, charset);
+      std::fill_n(ps_.changed.begin() + i, m, std::uint8_t{1});
+      write_chunk(static_cast<std::size_t>(a), done, n);
+      const int next = a + static_cast<int>(n);
+      ps_.buffer_address = next >= size ? 0 : next;
+      done += n;
+    }
+  }
+
+  // Data characters: translated, unless the character set register says Graphic Escape.
+  void write_characters(Bytes text) {
+    const bool as_received =
+        ps_.registers.charset == screen::kGraphicEscapeSet || s_.modes.no_translation;
+    const auto& to_pc = s_.code_page.host_to_pc;
+    auto& pl = ps_.planes;
+    write_data_positions(text.size(), ps_.registers.charset,
+                         [&](std::size_t a, std::size_t from, std::size_t n) {
+                           const std::uint8_t* in = text.data() + from;
+                           std::copy_n(in, n, pl.host_byte.data() + a);
+                           std::uint8_t* out = pl.character.data() + a;
+                           if (as_received) {
+                             std::copy_n(in, n, out);
+                           } else {
+                             for (std::size_t k = 0; k < n; ++k) out[k] = to_pc[in[k]];
+                           }
+                         });
     after_order_ = false;
   }
 
-  void write_graphic_escape(std::uint8_t c) {
-    const std::size_t i = at();
+  // One character count times: a data character, or (graphic) a Graphic Escape character.
+  void repeat_character(std::uint8_t c, bool graphic, std::size_t count) {
+    const bool as_received = graphic || ps_.registers.charset == screen::kGraphicEscapeSet;
+    const std::uint8_t shown = as_received ? c : s_.host_to_pc(c);
     auto& pl = ps_.planes;
-    pl.host_byte[i] = c;
-    pl.character[i] = c;
-    pl.field_attribute[i] = 0;
-    pl.colour[i] = ps_.registers.colour;
-    pl.highlight[i] = ps_.registers.highlight;
-    pl.charset[i] = screen::kGraphicEscapeSet;
-    ps_.changed[i] = 1;
-    advance();
-    after_order_ = true;
+    write_data_positions(
+        count, graphic ? screen::kGraphicEscapeSet : ps_.registers.charset,
+        [&](std::size_t a, std::size_t, std::size_t n) {
+          const auto i = static_cast<std::ptrdiff_t>(a);
+          const auto m = static_cast<std::ptrdiff_t>(n);
+          std::fill_n(pl.host_byte.begin() + i, m, c);
+          std::fill_n(pl.character.begin() + i, m, shown);
+        });
+    after_order_ = graphic;  // a Graphic Escape is an order, a data character is not
   }
+
+  void write_graphic_escape(std::uint8_t c) { repeat_character(c, true, 1); }
 
   void start_field(std::uint8_t a) {
     const std::size_t i = at();
@@ -286,13 +351,14 @@ class OrderInterpreter {
     }
   }
 
-  void clear_data_position(std::size_t i) {
+  void clear_data_positions(int from, int to) {
     auto& pl = ps_.planes;
-    pl.character[i] = 0;
-    pl.colour[i] = 0;
-    pl.highlight[i] = 0;
-    pl.charset[i] = 0;
-    ps_.changed[i] = 1;
+    const auto i = static_cast<std::ptrdiff_t>(from);
+    const auto n = static_cast<std::ptrdiff_t>(to - from);
+    for (screen::Plane* p : {&pl.character, &pl.colour, &pl.highlight, &pl.charset}) {
+      std::fill_n(p->begin() + i, n, std::uint8_t{0});
+    }
+    std::fill_n(ps_.changed.begin() + i, n, std::uint8_t{1});
   }
 
   bool is_unprotected_attribute(int a) const {
@@ -312,10 +378,10 @@ class OrderInterpreter {
     if (!ps_.is_attribute(b)) {
       if (!after_order_) {
         // Following data, the tab nulls the rest of the field first.
-        while (b < size && !ps_.is_attribute(b)) {
-          clear_data_position(static_cast<std::size_t>(b));
-          ++b;
-        }
+        int end = b;
+        while (end < size && !ps_.is_attribute(end)) ++end;
+        clear_data_positions(b, end);
+        b = end;
         if (b >= size) {
           ps_.buffer_address = 0;
           after_order_ = true;
@@ -349,13 +415,12 @@ class OrderInterpreter {
     const std::uint8_t ch = graphic ? r_[q + 1] : c;
     // Other order codes are repeated as plain characters: hosts do not send them here, and
     // interpreting an order thousands of times would only multiply the damage.
-    do {
-      if (graphic) {
-        write_graphic_escape(ch);
-      } else {
-        write_character(ch);
-      }
-    } while (ps_.buffer_address != *stop);
+    // At least once, then up to the stop address: all the way round when it is where the
+    // repeat starts.
+    const int size = ps_.size();
+    const int start = ps_.buffer_address;
+    const int count = start < size ? (*stop - start + size - 1) % size + 1 : 1 + *stop;
+    repeat_character(ch, graphic, static_cast<std::size_t>(count));
     after_order_ = true;
     return q + (graphic ? 2 : 1);
   }
@@ -441,7 +506,8 @@ void RecordDispatcher::take_wcc(Command command, Bytes record) {
     collab_.host_actions->check_session_manager_screen(record);
   }
   screen_.wcc = w;
-  if (!screen::is_transfer(screen_.status()) && (w & wcc::kResetModified) != 0) {
+  // After an erase there is no attribute whose tag could be reset.
+  if (!erase_first && !screen::is_transfer(screen_.status()) && (w & wcc::kResetModified) != 0) {
     screen::reset_all_modified_tags(screen_.ps);
   }
   if (erase_first) collab_.host_actions->finish_pending_host_file();

@@ -1,5 +1,7 @@
 #include "screen/fields.h"
 
+#include <cstring>
+
 namespace pelko::screen {
 namespace {
 
@@ -43,10 +45,18 @@ MarkResult mark_field_modified(PresentationSpace& ps, bool sscp_lu_mode) {
 }
 
 void reset_all_modified_tags(PresentationSpace& ps) {
+  // Eight positions at a time: every write whose WCC resets the tags runs this over the screen.
   const auto n = static_cast<std::size_t>(ps.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    ps.planes.field_attribute[i] &= static_cast<std::uint8_t>(~attr::kModified);
+  std::uint8_t* fa = ps.planes.field_attribute.data();
+  constexpr std::uint64_t kKeep = ~(0x0101010101010101ULL * attr::kModified);
+  std::size_t i = 0;
+  for (; i + sizeof kKeep <= n; i += sizeof kKeep) {
+    std::uint64_t w;
+    std::memcpy(&w, fa + i, sizeof w);
+    w &= kKeep;
+    std::memcpy(fa + i, &w, sizeof w);
   }
+  for (; i < n; ++i) fa[i] &= static_cast<std::uint8_t>(~attr::kModified);
 }
 
 void erase_all_unprotected(Screen& screen) {

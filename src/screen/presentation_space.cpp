@@ -1,21 +1,71 @@
 #include "screen/presentation_space.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pelko::screen {
 
+namespace {
+
+// The scans that end every host write (the field recount, the changed rows) read a plane eight
+// positions at a time: byte by byte they cost as much as the write itself.
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+
+constexpr std::uint64_t each_byte(std::uint8_t b) { return 0x0101010101010101ULL * b; }
+
+std::uint64_t load_word(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, kWord);
+  return w;
+}
+
+// The top bit of every byte of w that is not zero. Adding 0x7F to the low seven bits of a byte
+// reaches the top bit unless they are all clear, and cannot carry into the next byte.
+constexpr std::uint64_t nonzero_bytes(std::uint64_t w) {
+  return (((w & each_byte(0x7F)) + each_byte(0x7F)) | w) & each_byte(0x80);
+}
+
+// The protected bit of every byte of w, moved up to the top bit.
+static_assert(attr::kProtected << 2 == 0x80);
+constexpr std::uint64_t protected_bytes(std::uint64_t w) { return (w << 2) & each_byte(0x80); }
+
+// How many bytes of w have their top bit set, when no other bit is. (A multiplication adds the
+// eight bytes up in the top one; std::popcount is a library call on the baseline x86-64.)
+constexpr int count_top_bits(std::uint64_t w) {
+  return static_cast<int>(((w >> 7) * each_byte(1)) >> 56);
+}
+
+bool any_nonzero(const std::uint8_t* p, std::size_t n) {
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + kWord <= n; i += kWord) any |= load_word(p + i);
+  for (; i < n; ++i) any |= p[i];
+  return any != 0;
+}
+
+}  // namespace
+
 void PresentationSpace::recount_fields() {
   int unprotected = 0;
-  bool any = false;
+  std::uint64_t any = 0;
   const auto n = static_cast<std::size_t>(size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t a = planes.field_attribute[i];
+  const std::uint8_t* fa = planes.field_attribute.data();
+  std::size_t i = 0;
+  for (; i + kWord <= n; i += kWord) {
+    const std::uint64_t w = load_word(fa + i);
+    if (w == 0) continue;  // most positions are not attributes
+    const std::uint64_t present = nonzero_bytes(w);
+    unprotected += count_top_bits(present & ~protected_bytes(w));
+    any |= present;
+  }
+  for (; i < n; ++i) {
+    const std::uint8_t a = fa[i];
     if (a == 0) continue;
-    any = true;
+    any |= 1;
     if (!attr::is_protected(a)) ++unprotected;
   }
   unprotected_field_count = unprotected;
-  formatted = any;
+  formatted = any != 0;
 }
 
 void PresentationSpace::take_undo_snapshot() {
@@ -107,9 +157,9 @@ void Screen::repaint_changed(ChangeSource source) {
   const int row_count = std::clamp(g.rows, 0, kMaxRows);
   if (g.columns > 0 && g.size() <= kMaxPositions) {
     for (int row = 0; row < row_count; ++row) {
-      const auto first = ps.changed.begin() + row * g.columns;
+      const std::uint8_t* first = ps.changed.data() + row * g.columns;
       rows[static_cast<std::size_t>(row)] =
-          std::any_of(first, first + g.columns, [](std::uint8_t f) { return f != 0; }) ? 1 : 0;
+          any_nonzero(first, static_cast<std::size_t>(g.columns)) ? 1 : 0;
     }
   }
   ui_->invalidate_rows(

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
+#include <optional>
 #include <span>
-#include <vector>
 
 #include "net/connection.h"
+#include "reused_screen.h"
 
 namespace {
 
@@ -38,15 +38,16 @@ class ChunkSocket : public platform::Socket {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  platform::NullUi ui;
   platform::ManualClock clock;
-  screen::Screen s(ui);
+  screen::Screen& s = fuzz::reused_screen().fresh();
   s.options.model = screen::terminal_model_from_byte(data[0] % 5);
   datastream::RecordDispatcher d(s, clock);
   ChunkSocket socket;
   net::Trace trace("");  // never started: nothing is written
   net::NullConnectionHooks hooks;
-  net::Connection c(s, d, socket, clock, trace, hooks);
+  // New for every input, but not on the stack: its receive buffer alone is 64 KB.
+  static std::optional<net::Connection> connection;
+  net::Connection& c = connection.emplace(s, d, socket, clock, trace, hooks);
   c.options.host = "10.0.0.1";
   c.options.tn3270e = (data[0] & 0x08) != 0;
   if ((data[0] & 0x10) != 0) c.options.lu_name = "LU01";
@@ -71,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ++step;
   }
+  connection.reset();  // before the parts it refers to go
   return 0;
 }

@@ -7,14 +7,14 @@
 #include <span>
 
 #include "datastream/record_dispatcher.h"
+#include "reused_screen.h"
 #include "screen/fields.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pelko;
   if (size < 2) return 0;
-  platform::NullUi ui;
   platform::ManualClock clock;
-  screen::Screen s(ui);
+  screen::Screen& s = fuzz::reused_screen().fresh();
   const std::uint8_t setup = data[0];
   s.options.model = screen::terminal_model_from_byte(setup % 5);
   if (s.options.model == screen::TerminalModel::User) {

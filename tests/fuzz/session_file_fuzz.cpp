@@ -14,6 +14,7 @@
 #include "config/profile_apply.h"
 #include "config/profile_text.h"
 #include "config/session_file.h"
+#include "reused_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace pelko;
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::memcmp(&f.profile, &f.saved_copy(), config::kProfileSize) != 0) std::abort();
   if (f.profile.default_columns == 0 || f.profile.default_rows == 0) std::abort();
 
-  screen::Screen s(ui);
+  screen::Screen& s = fuzz::reused_screen().fresh();
   config::apply_profile_to_screen(f.profile, s);
   s.erase_and_set_mode(screen::ScreenMode::Default);
   s.erase_and_set_mode(screen::ScreenMode::Alternate);
