@@ -90,7 +90,11 @@ class NullConnectionHooks : public ConnectionHooks {
 
 enum class ConnectReason : std::uint8_t { Interactive = 1, Reconnect = 2 };
 
-inline constexpr std::size_t kReceiveBufferSize = 65536;
+// The longest record the host may send, counted after undoubling (its TN3270E header included):
+// records are undoubled as they arrive, so one of 0xFF bytes, twice as long on the wire, fits.
+inline constexpr std::size_t kMaxRecordSize = 65536;
+// A record at the limit, and after it the start of a telnet command or its end of record.
+inline constexpr std::size_t kReceiveBufferSize = kMaxRecordSize + 64;
 inline constexpr std::size_t kReadSize = 8000;
 inline constexpr int kFirstRecordTimerMs = 1000;
 inline constexpr keyboard::KeyWord kRunStartupMacro =
@@ -146,7 +150,8 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   void send_direct(std::span<const std::uint8_t> bytes, TraceType trace_type) override;
   void receive_chunk();
   void scan();
-  void finish_record(std::size_t end);
+  void append_to_record(std::size_t from, std::size_t count);
+  void finish_record();
   void keep_unprocessed(std::size_t stop);
   void send_pending_replies();
   void error_path(const std::string& text);
@@ -178,14 +183,15 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   int keep_alive_counter_ = 0;
   bool first_record_timer_armed_ = false;
 
+  // The record in progress, undoubled and without the telnet commands inside it, at
+  // [record_start_, record_end_); then the received bytes not yet scanned, from scan_ to end_.
   std::array<std::uint8_t, kReceiveBufferSize> buffer_{};
   std::size_t scan_ = 0;
   std::size_t end_ = 0;
   std::size_t record_start_ = 0;
+  std::size_t record_end_ = 0;
   bool in_record_ = false;
-  // The bytes kept at the start of the buffer are the beginning of a telnet command.
-  bool partial_command_ = false;
-  // The record in progress outgrew the buffer; its remaining bytes are skipped to its end.
+  // The record in progress outgrew the limit; its remaining bytes are skipped to its end.
   bool discarding_record_ = false;
   // A subnegotiation outgrew the buffer; bytes are skipped to its IAC SE.
   bool skipping_subnegotiation_ = false;

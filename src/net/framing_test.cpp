@@ -30,15 +30,14 @@ TEST_F(ConnectionTest, SendRecordFraming) {
   }
 }
 
-TEST_F(ConnectionTest, Tn3270eHeaderDoublesIacAndUsesTheLastDataType) {
+TEST_F(ConnectionTest, Tn3270eHeaderDoublesIacAndCountsTheSequence) {
   c.options.tn3270e = true;
   connect();
   feed({0xFF, 0xFD, 0x28});
   socket.wire.clear();
-  s.modes.last_data_type = 7;
   c.negotiator().sequence = 0xFFFF;
   c.send_record(ByteVector{0xC1});
-  EXPECT_THAT(socket.wire, ElementsAreArray({0x07, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xC1, 0xFF,
+  EXPECT_THAT(socket.wire, ElementsAreArray({0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xC1, 0xFF,
                                              0xEF}));
   EXPECT_EQ(c.negotiator().sequence, 0);
   // A telnet command takes no header and no sequence number.
@@ -46,6 +45,26 @@ TEST_F(ConnectionTest, Tn3270eHeaderDoublesIacAndUsesTheLastDataType) {
   c.send_record(ByteVector{0xFF, 0xF3});
   EXPECT_THAT(socket.wire, ElementsAreArray({0xFF, 0xF3}));
   EXPECT_EQ(c.negotiator().sequence, 0);
+}
+
+// What we send is 3270 data, or SSCP-LU data while the host talks to us as the SSCP, whatever
+// type the host's last record had.
+TEST_F(ConnectionTest, Tn3270eDataTypeOfRecordsSentAfterEachReceivedType) {
+  struct Case {
+    std::uint8_t received;
+    std::uint8_t sent;
+  };
+  const Case cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 7}, {8, 0}};
+  c.options.tn3270e = true;
+  connect();
+  feed({0xFF, 0xFD, 0x28});
+  for (const auto& k : cases) {
+    feed(framed({k.received, 0x00, 0x00, 0x00, 0x01, 0xF1, 0xC3, 0xC1}));
+    socket.wire.clear();
+    c.send_record(ByteVector{0x7D, 0x40, 0x40});
+    ASSERT_GE(socket.wire.size(), 5u);
+    EXPECT_EQ(socket.wire[0], k.sent) << "after a record of type " << int{k.received};
+  }
 }
 
 TEST_F(ConnectionTest, SendWithTimeRecordsTheSendTime) {
@@ -139,6 +158,24 @@ TEST_F(ConnectionTest, TraceRestartsAfterAMillionBytes) {
   EXPECT_EQ(trace.byte_count(), 0u);
   EXPECT_EQ(read_file(trace_path), std::string("\x10\x00", 2) + "1.24 Jan 25 2004");
   EXPECT_TRUE(trace.on());
+}
+
+// Over the restart size as the user stops tracing: the file stays as it is and tracing off, and
+// a forced record is added to it rather than starting it anew.
+TEST_F(ConnectionTest, StoppedTraceDoesNotRestartItself) {
+  trace.start();
+  const ByteVector chunk(991, 0x40);
+  for (int i = 0; i < 1001; ++i) trace.write(TraceType::Raw, chunk);
+  ASSERT_GT(trace.byte_count(), kTraceRestartBytes);
+  const auto size = std::filesystem::file_size(trace_path);
+  trace.stop();
+  trace.write(TraceType::Raw, chunk);
+  EXPECT_FALSE(trace.on());
+  EXPECT_EQ(std::filesystem::file_size(trace_path), size);
+  trace.write(static_cast<std::uint8_t>(6 | kTraceForce), ByteVector{'h', 'i'});
+  EXPECT_FALSE(trace.on());
+  EXPECT_EQ(std::filesystem::file_size(trace_path), size + 13);
+  EXPECT_EQ(trace_records().size(), 1002u);
 }
 
 TEST_F(ConnectionTest, ScreenSnapshotLayout) {

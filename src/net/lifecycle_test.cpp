@@ -302,5 +302,29 @@ TEST_F(ConnectionTest, ConnectResetsTheSession) {
   EXPECT_FALSE(d.response.aid_sent);
 }
 
+// The first connection is left with no translation (DO 102) and an SSCP-LU record as the last
+// one received; the next, a TN3270E connection without DO END-OF-RECORD, starts clean.
+TEST_F(ConnectionTest, NextConnectionForgetsNoTranslationAndTheLastDataType) {
+  c.options.tn3270e = true;
+  connect();
+  feed({0xFF, 0xFD, 0x66, 0xFF, 0xFD, 0x28});
+  feed(framed({0x07, 0x00, 0x00, 0x00, 0x00, 0xC1}));
+  ASSERT_TRUE(s.modes.no_translation);
+  ASSERT_EQ(s.modes.last_data_type, 7);
+  c.closed(0);
+  connect();
+  EXPECT_FALSE(s.modes.no_translation);
+  EXPECT_EQ(s.modes.last_data_type, 0);
+
+  // Line-mode text first; the SSCP-LU record that follows other data erases the screen.
+  feed(ascii("hi"));
+  feed({0xFF, 0xFD, 0x28});
+  feed(framed({0x07, 0x00, 0x00, 0x00, 0x00, 0xC1}));
+  EXPECT_EQ(row_text(0), "A");
+  // 3270 data is translated: host 0xC1 is the PC's "A", not 0xC1.
+  feed(framed({0x00, 0x00, 0x00, 0x00, 0x01, 0xF5, 0xC3, 0xC1}));
+  EXPECT_EQ(s.ps.planes.character[0], 'A');
+}
+
 }  // namespace
 }  // namespace pelko::net::testing

@@ -69,7 +69,9 @@ void Trace::append(std::uint8_t type, std::span<const std::uint8_t> data) {
 }
 
 void Trace::write(std::uint8_t type, std::span<const std::uint8_t> data) {
-  if (type == static_cast<std::uint8_t>(TraceType::Start) || byte_count_ > kTraceRestartBytes) {
+  // Only a running trace starts again by itself: one the user has stopped stays off.
+  if (type == static_cast<std::uint8_t>(TraceType::Start) ||
+      (on_ && byte_count_ > kTraceRestartBytes)) {
     restart();
     return;
   }
