@@ -19,6 +19,9 @@ constexpr std::string_view kTitleRetry = "Pelko Connection Error";
 constexpr std::string_view kTitleTimeout = "Pelko Connection Error 1";
 constexpr std::string_view kTitleOpen = "Pelko Connection Error 2";
 constexpr std::string_view kTitleReject = "Pelko Connection Error 3";
+constexpr std::string_view kTitleSend = "Send Error";
+constexpr std::string_view kHostNotReading =
+    "The host has stopped reading what is sent to it.\nThe connection has been closed.";
 
 __attribute__((format(printf, 1, 2))) std::string format(const char* pattern, ...) {
   std::array<char, 512> text{};
@@ -214,8 +217,14 @@ void Connection::readable() {
   do {
     read_again_ = false;
     if (socket_open_) receive_chunk();
-  } while (read_again_ && !close_pending_);
+  } while (read_again_ && !close_pending_ && !stalled_);
   scanning_ = false;
+  if (stalled_) {
+    stalled_ = false;
+    close_pending_ = false;
+    end_connection(true, kHostNotReading);
+    return;
+  }
   if (close_pending_) {
     close_pending_ = false;
     handle_close(close_error_);
@@ -368,7 +377,10 @@ void Connection::finish_record() {
   bool deliver = true;
   if (screen_.modes.tn3270e) {
     if (data.size() >= tn3270e::kHeaderSize) {
+      const std::uint32_t generation = generation_;
       negotiator_.process_tn3270e_header(data.first<tn3270e::kHeaderSize>());
+      // Its response may have found a host that no longer reads.
+      if (generation != generation_) return;
       data = data.subspan(tn3270e::kHeaderSize);
     }
     // A record that is only a header (or less) carries no data for the screen.
@@ -395,6 +407,28 @@ void Connection::send_pending_replies() {
 void Connection::send_direct(std::span<const std::uint8_t> bytes, TraceType trace_type) {
   socket_.send(bytes);
   trace_.write(trace_type, bytes);
+  check_unsent();
+}
+
+// Sends never wait, so a host that takes nothing would have its answers pile up without end
+// (every query it sends is answered): past the limit the session gives up on it.
+void Connection::check_unsent() {
+  if (!socket_open_) return;
+  const std::size_t unsent = socket_.unsent();
+  if (unsent <= kMaxUnsentBytes) return;
+  trace_.write_text(TraceType::Text,
+                    "Host not reading, " + std::to_string(unsent) +
+                        " bytes unsent: connection closed");
+  // The socket goes at once with what it holds, and the chunk being scanned is abandoned, so
+  // that nothing more is answered into it; the rest waits until the scan has unwound.
+  ++generation_;
+  drop_socket();
+  reset_receive_state();
+  if (scanning_) {
+    stalled_ = true;
+    return;
+  }
+  end_connection(true, kHostNotReading);
 }
 
 void Connection::closed(int error) {
@@ -411,6 +445,11 @@ void Connection::handle_close(int error) {
   const std::uint32_t event_word = (static_cast<std::uint32_t>(error & 0xFFFF) << 16) | kCloseEvent;
   trace_.write_text(TraceType::Text,
                     format("FD_CLOSE w=%08X l=%08X", socket_.handle_value(), event_word));
+  end_connection(error != 0, {});
+}
+
+// The host closed, or the session gave up on it (`message` then says why).
+void Connection::end_connection(bool with_error, std::string_view message) {
   ++generation_;
   drop_socket();
   reset_receive_state();
@@ -420,10 +459,13 @@ void Connection::handle_close(int error) {
     return;
   }
   screen_.set_status(screen::Status::NotConnected);
+  if (!message.empty()) {
+    screen_.ui().message_box(message, kTitleSend, MessageIcon::Exclamation, MessageButtons::Ok);
+  }
   hooks_.save_profile_if_changed();
   if (options.auto_reconnect) {
     connect_session(ConnectReason::Reconnect);
-  } else if (options.close_on_disconnect && error == 0) {
+  } else if (options.close_on_disconnect && !with_error) {
     hooks_.close_main_window();
   }
 }
@@ -509,9 +551,10 @@ void Connection::send_record(std::span<const std::uint8_t> record) {
   trace_.write(TraceType::Sent, frame_);
   if (e != 0 && connected_) {
     screen_.ui().message_box(
-        format("Error sending data to host, code=%d\nYou may have to reconnect", e), "Send Error",
+        format("Error sending data to host, code=%d\nYou may have to reconnect", e), kTitleSend,
         MessageIcon::Exclamation, MessageButtons::Ok);
   }
+  check_unsent();
 }
 
 void Connection::send_record_with_time(std::span<const std::uint8_t> record) {

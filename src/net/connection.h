@@ -97,6 +97,8 @@ inline constexpr std::size_t kMaxRecordSize = 65536;
 inline constexpr std::size_t kReceiveBufferSize = kMaxRecordSize + 64;
 inline constexpr std::size_t kReadSize = 8000;
 inline constexpr int kFirstRecordTimerMs = 1000;
+// Bytes the socket may hold for a host that does not read them before the session gives up on it.
+inline constexpr std::size_t kMaxUnsentBytes = std::size_t{1} << 20;
 inline constexpr keyboard::KeyWord kRunStartupMacro =
     keyboard::KeyWord::make(keyboard::Oper::RunStartupMacro, true);
 
@@ -158,6 +160,8 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   void drop_socket();
   void reset_receive_state();
   void handle_close(int error);
+  void end_connection(bool with_error, std::string_view message);
+  void check_unsent();
   void ask_after_reject(std::uint8_t reason);
   void write_line_mode(std::span<const std::uint8_t> data);
   void line_feed();
@@ -201,6 +205,8 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   bool read_again_ = false;
   bool close_pending_ = false;
   int close_error_ = 0;
+  // The host stopped reading during the scan; the session ends once the scan is done.
+  bool stalled_ = false;
   std::uint32_t generation_ = 0;
 
   std::vector<std::uint8_t> frame_;

@@ -87,6 +87,58 @@ TEST_F(ConnectionTest, SendErrorIsShownOnlyWhileConnected) {
   EXPECT_TRUE(c.connected());
 }
 
+// The socket keeps what the host does not read. Once that passes the limit the session gives up
+// on the host with one message, and answers nothing more into the dead connection.
+TEST_F(ConnectionTest, HostThatStopsReadingEndsTheConnectionOnce) {
+  struct Case {
+    const char* name;
+    std::size_t unsent_before;
+    std::size_t answers;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"well below the limit", 0, 3, false},
+      {"the first answer passes the limit", kMaxUnsentBytes - 1, 1, true},
+  };
+  // Three times a DO and a record: each answer goes out before the record after it.
+  const ByteVector asked = ByteVector{0xFF, 0xFD, 0x18, 0xF1, 0xC3, 0xC1, 0xFF, 0xEF};
+  trace.start();
+  for (const auto& k : cases) {
+    connect();
+    feed(plain_negotiation());
+    ui.messages.clear();
+    socket.sent.clear();
+    socket.host_reads = false;
+    socket.unsent_bytes = k.unsent_before;
+    const int closes = socket.closes;
+    const std::size_t records = traced(TraceType::Received).size();
+    feed(asked + asked + asked);
+    EXPECT_EQ(socket.sent.size(), k.answers) << k.name;
+    EXPECT_EQ(traced(TraceType::Received).size(), records + (k.ends ? 0 : 3)) << k.name;
+    EXPECT_EQ(c.connected(), !k.ends) << k.name;
+    EXPECT_EQ(socket.closes, closes + (k.ends ? 1 : 0)) << k.name;
+    if (k.ends) {
+      EXPECT_EQ(s.status(), screen::Status::NotConnected) << k.name;
+      ASSERT_EQ(ui.messages.size(), 1u) << k.name;
+      EXPECT_EQ(ui.messages[0].caption, "Send Error");
+      EXPECT_EQ(ui.messages[0].text,
+                "The host has stopped reading what is sent to it.\nThe connection has been "
+                "closed.");
+    } else {
+      EXPECT_TRUE(ui.messages.empty()) << k.name;
+    }
+  }
+  // A key's record outside any received chunk: the same, at once.
+  connect();
+  feed(plain_negotiation());
+  ui.messages.clear();
+  socket.unsent_bytes = kMaxUnsentBytes;
+  c.send_record(ByteVector{0x7D, 0x40, 0x40});
+  EXPECT_FALSE(c.connected());
+  EXPECT_EQ(s.status(), screen::Status::NotConnected);
+  EXPECT_EQ(ui.messages.size(), 1u);
+}
+
 TEST_F(ConnectionTest, DirectTelnetCommands) {
   trace.start();
   connect();
