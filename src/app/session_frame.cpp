@@ -302,6 +302,7 @@ display::StatusInputs SessionFrame::status_inputs(const StatusExtras& extras) co
   in.status = screen.status();
   in.connect_countdown = session_.connection.countdown();
   in.connect_timeout = p.connect_timeout;
+  in.reconnect_wait = session_.connection.reconnect_wait_seconds();
   in.screen_capture = session_.keys.screen_capture();
   in.status_template = config::text_of(p.status_line);
   in.insert_mode = screen.insert_mode;

@@ -200,6 +200,16 @@ TEST_F(SessionFrameTest, StatusInputsFollowTheSession) {
   const int first = frame.status_inputs({}).connect_countdown;
   for (int i = 0; i < 8; ++i) frame.frame_tick();
   EXPECT_EQ(frame.status_inputs({}).connect_countdown, first - 2) << "one step per tick cycle";
+
+  // A host that closes at once, twice: the second reconnect waits, and the status line says so.
+  frame.profile().auto_reconnect = 1;
+  frame.apply_profile();
+  EXPECT_FALSE(frame.status_inputs({}).reconnect_wait.has_value());
+  for (int i = 0; i < 2; ++i) {
+    frame.session().connection.connect_completed(0);
+    frame.session().connection.closed(0);
+  }
+  EXPECT_EQ(frame.status_inputs({}).reconnect_wait, 1);
 }
 
 TEST_F(SessionFrameTest, DumpBuffersWritesTheScreenIntoTheTraceAndSaysSo) {

@@ -60,6 +60,8 @@ Connection::Connection(screen::Screen& screen, datastream::RecordDispatcher& dis
 
 void Connection::connect_session(ConnectReason reason) {
   reason_ = reason;
+  // The user's own connect starts afresh.
+  if (reason == ConnectReason::Interactive) short_sessions_ = 0;
   auto& ui = screen_.ui();
   bool ask = true;
   if (hooks_.session_file_named()) {
@@ -89,6 +91,7 @@ void Connection::connect_session(ConnectReason reason) {
 }
 
 bool Connection::start_connection(std::string_view host) {
+  reconnect_wait_.reset();
   countdown_ = options.connect_timeout;
   negotiator_.settings = {options.tn3270e, options.lu_name};
   screen_.set_status(screen::Status::Connecting);
@@ -201,6 +204,7 @@ void Connection::connect_completed(int error) {
   reset_receive_state();
   negotiator_.reset();
   connected_ = true;
+  connected_at_ms_ = clock_.now_ms();
   keep_alive_counter_ = 0;
   dispatcher_.response.send_time_ms = clock_.now_ms();
   dispatcher_.response.send_time_recorded = true;
@@ -348,7 +352,9 @@ void Connection::keep_unprocessed(std::size_t stop) {
     std::memmove(buffer_.data(), buffer_.data() + record_start_, record);
   }
   const std::size_t tail = end_ - stop;
-  if (tail > 0 && stop != record) std::memmove(buffer_.data() + record, buffer_.data() + stop, tail);
+  if (tail > 0 && stop != record) {
+    std::memmove(buffer_.data() + record, buffer_.data() + stop, tail);
+  }
   record_start_ = 0;
   record_end_ = record;
   scan_ = record;
@@ -416,9 +422,8 @@ void Connection::check_unsent() {
   if (!socket_open_) return;
   const std::size_t unsent = socket_.unsent();
   if (unsent <= kMaxUnsentBytes) return;
-  trace_.write_text(TraceType::Text,
-                    "Host not reading, " + std::to_string(unsent) +
-                        " bytes unsent: connection closed");
+  trace_.write_text(TraceType::Text, "Host not reading, " + std::to_string(unsent) +
+                                         " bytes unsent: connection closed");
   // The socket goes at once with what it holds, and the chunk being scanned is abandoned, so
   // that nothing more is answered into it; the rest waits until the scan has unwound.
   ++generation_;
@@ -450,6 +455,7 @@ void Connection::handle_close(int error) {
 
 // The host closed, or the session gave up on it (`message` then says why).
 void Connection::end_connection(bool with_error, std::string_view message) {
+  const std::uint32_t session_ms = connected_ ? clock_.now_ms() - connected_at_ms_ : 0;
   ++generation_;
   drop_socket();
   reset_receive_state();
@@ -464,10 +470,27 @@ void Connection::end_connection(bool with_error, std::string_view message) {
   }
   hooks_.save_profile_if_changed();
   if (options.auto_reconnect) {
-    connect_session(ConnectReason::Reconnect);
+    reconnect(session_ms);
   } else if (options.close_on_disconnect && !with_error) {
     hooks_.close_main_window();
   }
+}
+
+// A host that accepts and closes at once must not be called again as fast as the network
+// allows. Whether a session lasted is a matter of time only: a host that sends a screen and
+// closes would otherwise be called in a loop just the same.
+void Connection::reconnect(std::uint32_t session_ms) {
+  if (session_ms >= kSessionThatLastsMs) short_sessions_ = 0;
+  const int before = short_sessions_;
+  short_sessions_ = std::min(short_sessions_ + 1, 32);
+  if (before == 0) {
+    connect_session(ConnectReason::Reconnect);
+    return;
+  }
+  std::uint32_t wait = kFirstReconnectWaitMs;
+  for (int i = 1; i < before && wait < kLongestReconnectWaitMs; ++i) wait *= 2;
+  reconnect_wait_ = ReconnectWait{clock_.now_ms(), std::min(wait, kLongestReconnectWaitMs)};
+  screen_.ui().redraw_status();
 }
 
 void Connection::ask_after_reject(std::uint8_t reason) {
@@ -510,6 +533,22 @@ void Connection::tick_cycle() {
       send_direct(kNop, TraceType::Command);
     }
   }
+  if (reconnect_wait_) {
+    if (clock_.now_ms() - reconnect_wait_->since_ms >= reconnect_wait_->wait_ms) {
+      reconnect_wait_.reset();
+      connect_session(ConnectReason::Reconnect);
+    } else {
+      screen_.ui().redraw_status();  // the seconds left
+    }
+  }
+}
+
+std::optional<int> Connection::reconnect_wait_seconds() const {
+  if (!reconnect_wait_) return std::nullopt;
+  const std::uint32_t waited = clock_.now_ms() - reconnect_wait_->since_ms;
+  const std::uint32_t left =
+      waited < reconnect_wait_->wait_ms ? reconnect_wait_->wait_ms - waited : 0;
+  return static_cast<int>((left + 999) / 1000);
 }
 
 void Connection::first_record_timer_fired() {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -97,6 +98,12 @@ inline constexpr std::size_t kMaxRecordSize = 65536;
 inline constexpr std::size_t kReceiveBufferSize = kMaxRecordSize + 64;
 inline constexpr std::size_t kReadSize = 8000;
 inline constexpr int kFirstRecordTimerMs = 1000;
+// Automatic reconnects: a session shorter than this counts as failed at once, and each reconnect
+// after such a session waits twice as long as the one before, from the first wait up to the
+// longest.
+inline constexpr std::uint32_t kSessionThatLastsMs = 30'000;
+inline constexpr std::uint32_t kFirstReconnectWaitMs = 1'000;
+inline constexpr std::uint32_t kLongestReconnectWaitMs = 60'000;
 // Bytes the socket may hold for a host that does not read them before the session gives up on it.
 inline constexpr std::size_t kMaxUnsentBytes = std::size_t{1} << 20;
 inline constexpr keyboard::KeyWord kRunStartupMacro =
@@ -136,12 +143,18 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   void send_unframed(std::span<const std::uint8_t> bytes) { send_direct(bytes, TraceType::Sent); }
   // Line-mode input shown on the screen as the line-mode writer shows host text.
   void show_line_mode(std::span<const std::uint8_t> bytes) { write_line_mode(bytes); }
-  // The user disconnects: the socket and its library are released; the status is the caller's.
-  void release() { drop_socket(); }
+  // The user disconnects: the socket and its library are released, a reconnect that waits is
+  // called off; the status is the caller's.
+  void release() {
+    reconnect_wait_.reset();
+    drop_socket();
+  }
 
   bool connected() const { return connected_; }
   ConnectReason reason() const { return reason_; }
   int countdown() const { return countdown_; }
+  // While an automatic reconnect waits: the seconds left, for the status line.
+  std::optional<int> reconnect_wait_seconds() const;
   const std::string& host_address() const { return host_address_; }
   const platform::LocalHost& local_host() const { return local_; }
   const std::vector<std::uint8_t>& last_sent_record() const { return last_sent_; }
@@ -161,6 +174,7 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   void reset_receive_state();
   void handle_close(int error);
   void end_connection(bool with_error, std::string_view message);
+  void reconnect(std::uint32_t session_ms);
   void check_unsent();
   void ask_after_reject(std::uint8_t reason);
   void write_line_mode(std::span<const std::uint8_t> data);
@@ -185,6 +199,15 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   bool connected_ = false;
   int countdown_ = 0;
   int keep_alive_counter_ = 0;
+  std::uint32_t connected_at_ms_ = 0;
+  // Sessions in a row that ended before they lasted; the wait before the next reconnect grows
+  // with them.
+  int short_sessions_ = 0;
+  struct ReconnectWait {
+    std::uint32_t since_ms;
+    std::uint32_t wait_ms;
+  };
+  std::optional<ReconnectWait> reconnect_wait_;
   bool first_record_timer_armed_ = false;
 
   // The record in progress, undoubled and without the telnet commands inside it, at

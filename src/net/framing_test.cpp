@@ -37,8 +37,8 @@ TEST_F(ConnectionTest, Tn3270eHeaderDoublesIacAndCountsTheSequence) {
   socket.wire.clear();
   c.negotiator().sequence = 0xFFFF;
   c.send_record(ByteVector{0xC1});
-  EXPECT_THAT(socket.wire, ElementsAreArray({0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xC1, 0xFF,
-                                             0xEF}));
+  EXPECT_THAT(socket.wire,
+              ElementsAreArray({0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xC1, 0xFF, 0xEF}));
   EXPECT_EQ(c.negotiator().sequence, 0);
   // A telnet command takes no header and no sequence number.
   socket.wire.clear();

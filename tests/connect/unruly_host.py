@@ -112,6 +112,7 @@ def check(pelko, name):
         host.stop = True
         host.join(2)
         # At once, at once again, then after growing waits: a handful at most in the timeout.
+        print("%d connections, pelko ended after %.1f s" % (host.connections, elapsed))
         if host.connections > 5:
             failures.append("%d connections in %.1f s" % (host.connections, elapsed))
         if run is None or elapsed > TIMEOUT + SLACK:
