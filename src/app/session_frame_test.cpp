@@ -226,5 +226,34 @@ TEST_F(SessionFrameTest, DumpBuffersWritesTheScreenIntoTheTraceAndSaysSo) {
   std::filesystem::remove(trace);
 }
 
+#ifndef _WIN32
+// A trace file name that is a link: neither the menu's trace nor its dump writes through it, and
+// the user is told why instead of being told that tracing has started.
+TEST_F(SessionFrameTest, ARefusedTraceFileIsReportedAndTracingStaysOff) {
+  const auto dir =
+      std::filesystem::temp_directory_path() /
+      ("pelko_frame_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(dir);
+  const auto trace = dir / "sessionA.trc";
+  std::filesystem::create_symlink(dir / "elsewhere", trace);
+  frame.session().trace = net::Trace(trace.string());
+  for (const bool dump : {false, true}) {
+    ui.messages.clear();
+    if (dump) {
+      frame.dump_buffers();
+    } else {
+      EXPECT_FALSE(frame.toggle_trace());
+    }
+    ASSERT_EQ(ui.messages.size(), 1u) << dump;
+    EXPECT_EQ(ui.messages[0].caption, "Trace Not Started") << dump;
+    EXPECT_EQ(ui.messages[0].text, "The trace file " + trace.string() +
+                                       " is not used: it is a symbolic link.\nTracing is off.");
+    EXPECT_FALSE(frame.session().trace.on()) << dump;
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere")) << dump;
+  }
+  std::filesystem::remove_all(dir);
+}
+#endif
+
 }  // namespace
 }  // namespace pelko::app

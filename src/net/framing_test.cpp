@@ -230,6 +230,36 @@ TEST_F(ConnectionTest, StoppedTraceDoesNotRestartItself) {
   EXPECT_EQ(trace_records().size(), 1002u);
 }
 
+#ifndef _WIN32
+// A sessionA.trc that someone else put there as a link: the file it leads to keeps its
+// contents, tracing stays off, and the user gets the reason. A trace file others could read
+// becomes the user's alone before the trace writes into it.
+TEST_F(ConnectionTest, TraceRefusesALinkUnderItsNameAndMakesItsFilePrivate) {
+  const std::filesystem::path target = trace_path.string() + ".target";
+  std::ofstream(target, std::ios::binary) << "keep me";
+  std::filesystem::create_symlink(target, trace_path);
+  EXPECT_FALSE(trace.start());
+  EXPECT_FALSE(trace.on());
+  EXPECT_EQ(trace.refusal(), "The trace file " + trace_path.string() +
+                                 " is not used: it is a symbolic link.\nTracing is off.");
+  trace.write(TraceType::Sent, ByteVector{0x7D, 0x40, 0x40});
+  EXPECT_FALSE(trace.snapshot(s.ps));
+  EXPECT_EQ(read_file(target), "keep me");
+  std::filesystem::remove(trace_path);
+  std::filesystem::remove(target);
+
+  std::ofstream(trace_path, std::ios::binary) << "old";
+  using std::filesystem::perms;
+  std::filesystem::permissions(
+      trace_path, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  EXPECT_TRUE(trace.start());
+  EXPECT_TRUE(trace.on());
+  EXPECT_EQ(std::filesystem::status(trace_path).permissions() & perms::all,
+            perms::owner_read | perms::owner_write);
+  EXPECT_EQ(read_file(trace_path), std::string("\x10\x00", 2) + "1.24 Jan 25 2004");
+}
+#endif
+
 TEST_F(ConnectionTest, ScreenSnapshotLayout) {
   s.erase_and_set_mode(screen::ScreenMode::Default);
   s.ps.planes.character[0] = 'A';
