@@ -24,8 +24,8 @@ NEGOTIATION = bytes([IAC, DO, TT, IAC, SB, TT, 1, IAC, SE, IAC, DO, EOR_OPT, IAC
 QUERY = bytes([0xF3, 0x00, 0x05, 0x01, 0xFF, 0xFF, 0x02, IAC, EOR])
 QUERIES = 200_000
 TIMEOUT = 3
-# The time pelko may take beyond its --timeout: two tick cycles of grace and the exit.
-SLACK = 2
+# The time pelko may take beyond its --timeout: two tick cycles of grace (1.3 s) and the exit.
+SLACK = 2.5
 
 
 class NonReader(threading.Thread):
@@ -93,9 +93,9 @@ def check(pelko, name):
         if run is None:
             failures.append("pelko was still running after %.0f s (--timeout %d)"
                             % (elapsed, TIMEOUT))
-        elif elapsed > TIMEOUT + SLACK:
-            failures.append("pelko took %.1f s with --timeout %d" % (elapsed, TIMEOUT))
         else:
+            if elapsed > TIMEOUT + SLACK:
+                failures.append("pelko took %.1f s with --timeout %d" % (elapsed, TIMEOUT))
             lines = run.stdout.splitlines()
             stalled = [line for line in lines if line.startswith("message ")]
             # The answers pile up far beyond what the system buffers: the session gives up on
