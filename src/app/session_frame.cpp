@@ -275,7 +275,12 @@ void SessionFrame::save_if_changed() {
 }
 
 void SessionFrame::dump_buffers() {
-  session_.trace.snapshot(session_.screen.ps);
+  net::Trace& trace = session_.trace;
+  if (!trace.snapshot(session_.screen.ps)) {
+    ui_.message_box(trace.refusal(), net::kTraceRefusedCaption, platform::MessageIcon::Exclamation,
+                    platform::MessageButtons::Ok);
+    return;
+  }
   ui_.message_box(buffers_dumped_text(letter()), kBuffersDumpedCaption,
                   platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
 }
@@ -288,9 +293,14 @@ bool SessionFrame::toggle_trace() {
                     platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
     return false;
   }
+  // Started before the message, which must not promise a trace that a refused file prevents.
+  if (!trace.start()) {
+    ui_.message_box(trace.refusal(), net::kTraceRefusedCaption, platform::MessageIcon::Exclamation,
+                    platform::MessageButtons::Ok);
+    return false;
+  }
   ui_.message_box(trace_started_text(letter()), kTraceStartedCaption,
                   platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
-  trace.start();
   return true;
 }
 
@@ -302,6 +312,7 @@ display::StatusInputs SessionFrame::status_inputs(const StatusExtras& extras) co
   in.status = screen.status();
   in.connect_countdown = session_.connection.countdown();
   in.connect_timeout = p.connect_timeout;
+  in.reconnect_wait = session_.connection.reconnect_wait_seconds();
   in.screen_capture = session_.keys.screen_capture();
   in.status_template = config::text_of(p.status_line);
   in.insert_mode = screen.insert_mode;

@@ -233,6 +233,16 @@ TEST_F(SessionFrameTest, StatusInputsFollowTheSession) {
   const int first = frame.status_inputs({}).connect_countdown;
   for (int i = 0; i < 8; ++i) frame.frame_tick();
   EXPECT_EQ(frame.status_inputs({}).connect_countdown, first - 2) << "one step per tick cycle";
+
+  // A host that closes at once, twice: the second reconnect waits, and the status line says so.
+  frame.profile().auto_reconnect = 1;
+  frame.apply_profile();
+  EXPECT_FALSE(frame.status_inputs({}).reconnect_wait.has_value());
+  for (int i = 0; i < 2; ++i) {
+    frame.session().connection.connect_completed(0);
+    frame.session().connection.closed(0);
+  }
+  EXPECT_EQ(frame.status_inputs({}).reconnect_wait, 1);
 }
 
 TEST_F(SessionFrameTest, DumpBuffersWritesTheScreenIntoTheTraceAndSaysSo) {
@@ -248,6 +258,35 @@ TEST_F(SessionFrameTest, DumpBuffersWritesTheScreenIntoTheTraceAndSaysSo) {
   EXPECT_FALSE(frame.session().trace.on()) << "tracing was off and stays off";
   std::filesystem::remove(trace);
 }
+
+#ifndef _WIN32
+// A trace file name that is a link: neither the menu's trace nor its dump writes through it, and
+// the user is told why instead of being told that tracing has started.
+TEST_F(SessionFrameTest, ARefusedTraceFileIsReportedAndTracingStaysOff) {
+  const auto dir =
+      std::filesystem::temp_directory_path() /
+      ("pelko_frame_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(dir);
+  const auto trace = dir / "sessionA.trc";
+  std::filesystem::create_symlink(dir / "elsewhere", trace);
+  frame.session().trace = net::Trace(trace.string());
+  for (const bool dump : {false, true}) {
+    ui.messages.clear();
+    if (dump) {
+      frame.dump_buffers();
+    } else {
+      EXPECT_FALSE(frame.toggle_trace());
+    }
+    ASSERT_EQ(ui.messages.size(), 1u) << dump;
+    EXPECT_EQ(ui.messages[0].caption, "Trace Not Started") << dump;
+    EXPECT_EQ(ui.messages[0].text, "The trace file " + trace.string() +
+                                       " is not used: it is a symbolic link.\nTracing is off.");
+    EXPECT_FALSE(frame.session().trace.on()) << dump;
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere")) << dump;
+  }
+  std::filesystem::remove_all(dir);
+}
+#endif
 
 }  // namespace
 }  // namespace pelko::app

@@ -42,6 +42,12 @@ std::string status_code_text(const StatusInputs& in) {
         return buffer;
       }
       break;
+    case screen::Status::NotConnected:
+      if (in.reconnect_wait) {
+        std::snprintf(buffer, sizeof buffer, "Retry %d", *in.reconnect_wait);
+        return buffer;
+      }
+      break;
     case screen::Status::TrData:
       if (in.transfer_bytes) {
         std::snprintf(buffer, sizeof buffer, "$ %ld", *in.transfer_bytes);

@@ -46,6 +46,7 @@ struct StatusInputs {
   screen::Status status = screen::Status::NotConnected;
   int connect_countdown = 0;
   int connect_timeout = 0;             // CONNECTTIMEOUT
+  std::optional<int> reconnect_wait;   // seconds until an automatic reconnect
   std::optional<long> transfer_bytes;  // while a transfer counts its data
   bool screen_capture = false;
   std::string_view status_template;  // STATUSLINE, before expansion

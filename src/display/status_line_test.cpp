@@ -42,6 +42,14 @@ TEST(StatusText, ConnectCountdownAndTransferCount) {
   in.status = Status::TrData;
   in.transfer_bytes = 123456;
   EXPECT_EQ(status_code_text(in), "$ 123456");
+
+  // Not connected while an automatic reconnect waits: the seconds left.
+  in = {};
+  in.status = Status::NotConnected;
+  in.reconnect_wait = 12;
+  EXPECT_EQ(status_code_text(in), "Retry 12");
+  in.reconnect_wait.reset();
+  EXPECT_EQ(status_code_text(in), "Disconnect");
 }
 
 StatusInputs idle(int columns) {

@@ -19,9 +19,9 @@ constexpr std::string_view kTitleRetry = "Pelko Connection Error";
 constexpr std::string_view kTitleTimeout = "Pelko Connection Error 1";
 constexpr std::string_view kTitleOpen = "Pelko Connection Error 2";
 constexpr std::string_view kTitleReject = "Pelko Connection Error 3";
-
-// Room that every read needs.
-constexpr std::size_t kReadRoom = kReadSize;
+constexpr std::string_view kTitleSend = "Send Error";
+constexpr std::string_view kHostNotReading =
+    "The host has stopped reading what is sent to it.\nThe connection has been closed.";
 
 __attribute__((format(printf, 1, 2))) std::string format(const char* pattern, ...) {
   std::array<char, 512> text{};
@@ -54,12 +54,14 @@ Connection::Connection(screen::Screen& screen, datastream::RecordDispatcher& dis
       trace_(trace),
       hooks_(hooks),
       negotiator_(screen, trace, *this) {
-  // A whole receive buffer with every byte doubled, its header and the end of record.
-  frame_.reserve(2 * kReceiveBufferSize + 16);
+  // A record at the limit with every byte doubled, its header and the end of record.
+  frame_.reserve(2 * kMaxRecordSize + 16);
 }
 
 void Connection::connect_session(ConnectReason reason) {
   reason_ = reason;
+  // The user's own connect starts afresh.
+  if (reason == ConnectReason::Interactive) short_sessions_ = 0;
   auto& ui = screen_.ui();
   bool ask = true;
   if (hooks_.session_file_named()) {
@@ -89,6 +91,7 @@ void Connection::connect_session(ConnectReason reason) {
 }
 
 bool Connection::start_connection(std::string_view host) {
+  reconnect_wait_.reset();
   countdown_ = options.connect_timeout;
   negotiator_.settings = {options.tn3270e, options.lu_name};
   screen_.set_status(screen::Status::Connecting);
@@ -184,8 +187,8 @@ void Connection::reset_receive_state() {
   scan_ = 0;
   end_ = 0;
   record_start_ = 0;
+  record_end_ = 0;
   in_record_ = false;
-  partial_command_ = false;
   discarding_record_ = false;
   skipping_subnegotiation_ = false;
   negotiator_.clear_replies();
@@ -201,6 +204,7 @@ void Connection::connect_completed(int error) {
   reset_receive_state();
   negotiator_.reset();
   connected_ = true;
+  connected_at_ms_ = clock_.now_ms();
   keep_alive_counter_ = 0;
   dispatcher_.response.send_time_ms = clock_.now_ms();
   dispatcher_.response.send_time_recorded = true;
@@ -217,8 +221,14 @@ void Connection::readable() {
   do {
     read_again_ = false;
     if (socket_open_) receive_chunk();
-  } while (read_again_ && !close_pending_);
+  } while (read_again_ && !close_pending_ && !stalled_);
   scanning_ = false;
+  if (stalled_) {
+    stalled_ = false;
+    close_pending_ = false;
+    end_connection(true, kHostNotReading);
+    return;
+  }
   if (close_pending_) {
     close_pending_ = false;
     handle_close(close_error_);
@@ -231,17 +241,16 @@ void Connection::receive_chunk() {
   if (screen_.status() == screen::Status::Connecting) {
     screen_.set_status(screen::Status::Connected);
   }
-  if (!in_record_ && !partial_command_ && !skipping_subnegotiation_) {
-    scan_ = 0;
-    end_ = 0;
-  }
-  const auto r = socket_.receive(std::span(buffer_).subspan(end_, kReadSize));
+  // What the last scan kept is at the start of the buffer; a read takes the room after it, which
+  // keep_unprocessed never lets run out.
+  const std::size_t room = std::min(kReadSize, buffer_.size() - end_);
+  const auto r = socket_.receive(std::span(buffer_).subspan(end_, room));
   if (r.error != 0) {
     trace_.write_text(TraceType::Text, format("Receive error %d", r.error));
     return;
   }
   if (r.bytes == 0) return;
-  const std::size_t received = std::min(r.bytes, kReadSize);
+  const std::size_t received = std::min(r.bytes, room);
   trace_.write(TraceType::Raw, std::span(buffer_).subspan(end_, received));
   negotiator_.clear_replies();
   end_ += received;
@@ -251,7 +260,6 @@ void Connection::receive_chunk() {
 void Connection::scan() {
   const std::uint32_t generation = generation_;
   std::size_t i = scan_;
-  partial_command_ = false;
   while (skipping_subnegotiation_ && i < end_) {
     if (buffer_[i] != IAC) {
       ++i;
@@ -270,99 +278,115 @@ void Connection::scan() {
     if (buffer_[i] == IAC) {
       // A lone IAC at the end may yet be IAC IAC or the start of a command: wait for more.
       if (i + 1 == end_) break;
-      if (buffer_[i + 1] != IAC) {
-        if (in_record_) {
-          finish_record(i);
+      const std::uint8_t verb = buffer_[i + 1];
+      if (verb != IAC) {
+        // Only the end of record ends a record; a command inside one is answered and the record
+        // goes on. In line mode, where each chunk is a record of its own, a command ends the text
+        // before it, so that what it does (WONT ECHO erases) comes in its place in the stream.
+        if (in_record_ && (verb == telnet::EOR || screen_.modes.line_mode)) {
+          finish_record();
           if (generation != generation_) return;
         }
         const std::size_t used =
             negotiator_.process_telnet_command(std::span(buffer_).subspan(i, end_ - i));
         if (generation != generation_) return;
-        if (used == 0) {
-          partial_command_ = true;
-          break;
-        }
+        // Not complete yet: kept, and looked at again when more bytes arrive.
+        if (used == 0) break;
         i += used;
         continue;
       }
     }
     send_pending_replies();
+    if (generation != generation_) return;
     if (!in_record_) {
       record_start_ = i;
+      record_end_ = i;
       in_record_ = true;
       if (!first_record_timer_armed_) {
         first_record_timer_armed_ = true;
         hooks_.start_first_record_timer(kFirstRecordTimerMs);
       }
     }
+    // Data up to the next telnet command; IAC IAC is one 0xFF of the record.
     while (i < end_) {
-      if (buffer_[i] != IAC) {
-        ++i;
-      } else if (i + 1 < end_ && buffer_[i + 1] == IAC) {
-        i += 2;
-      } else {
-        break;
-      }
+      const auto from = buffer_.begin() + static_cast<std::ptrdiff_t>(i);
+      const auto run = static_cast<std::size_t>(
+          std::find(from, buffer_.begin() + static_cast<std::ptrdiff_t>(end_), IAC) - from);
+      append_to_record(i, run);
+      i += run;
+      if (i + 1 >= end_ || buffer_[i + 1] != IAC) break;
+      append_to_record(i, 1);
+      i += 2;
     }
   }
   // Without end-of-record every chunk is one record. It ends where the chunk's data ends, so
   // that a telnet command cut by the chunk boundary is kept and completed, not split.
   if (screen_.modes.line_mode && in_record_) {
-    finish_record(i);
+    finish_record();
     if (generation != generation_) return;
   }
-  if (i < end_ && !in_record_) partial_command_ = true;
   send_pending_replies();
+  if (generation != generation_) return;
   keep_unprocessed(i);
 }
 
-void Connection::keep_unprocessed(std::size_t stop) {
-  std::size_t from = end_;
-  if (in_record_) {
-    from = discarding_record_ ? stop : record_start_;
-  } else if (partial_command_ || skipping_subnegotiation_) {
-    from = stop;
-  }
-  std::memmove(buffer_.data(), buffer_.data() + from, end_ - from);
-  end_ -= from;
-  scan_ = stop - from;
-  record_start_ = in_record_ && !discarding_record_ ? record_start_ - from : 0;
-  if (end_ + kReadRoom <= buffer_.size()) return;
-
-  // No room for another read: what is kept cannot be completed inside the buffer. Drop it, but
-  // keep a lone IAC at the end, which still decides how the next bytes are read.
-  bool lone_iac = scan_ < end_;
-  if (!in_record_) {
-    std::size_t trailing = 0;
-    while (trailing < end_ && buffer_[end_ - 1 - trailing] == IAC) ++trailing;
-    lone_iac = trailing % 2 == 1;
-  }
-  if (in_record_) {
+// The record is undoubled as it is collected: its bytes move down over the second byte of each
+// IAC IAC and over the commands inside it, never past the bytes still to be scanned.
+void Connection::append_to_record(std::size_t from, std::size_t count) {
+  if (discarding_record_ || count == 0) return;
+  if (record_end_ - record_start_ + count > kMaxRecordSize) {
     trace_.write_text(TraceType::Text, "Record longer than the receive buffer, dropped");
     discarding_record_ = true;
-  } else {
-    trace_.write_text(TraceType::Text, "Telnet command longer than the receive buffer, dropped");
-    partial_command_ = false;
-    skipping_subnegotiation_ = true;
+    record_end_ = record_start_;
+    return;
   }
-  if (lone_iac) buffer_[0] = buffer_[end_ - 1];
-  end_ = lone_iac ? 1 : 0;
-  scan_ = 0;
-  record_start_ = 0;
+  if (record_end_ != from) std::memmove(buffer_.data() + record_end_, buffer_.data() + from, count);
+  record_end_ += count;
 }
 
-void Connection::finish_record(std::size_t end) {
+void Connection::keep_unprocessed(std::size_t stop) {
+  // The record so far, then the bytes from `stop` on (a lone IAC, a command not yet complete),
+  // go to the start of the buffer.
+  const std::size_t record = in_record_ ? record_end_ - record_start_ : 0;
+  if (record > 0 && record_start_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + record_start_, record);
+  }
+  const std::size_t tail = end_ - stop;
+  if (tail > 0 && stop != record) {
+    std::memmove(buffer_.data() + record, buffer_.data() + stop, tail);
+  }
+  record_start_ = 0;
+  record_end_ = record;
+  scan_ = record;
+  end_ = record + tail;
+  if (end_ < buffer_.size()) return;
+
+  // No room for another read. The record stays below its limit, so what fills the buffer is a
+  // command that cannot be completed inside it (a subnegotiation): skip it to its IAC SE, but
+  // keep a lone IAC at the end, which still decides how the next bytes are read.
+  trace_.write_text(TraceType::Text, "Telnet command longer than the receive buffer, dropped");
+  std::size_t trailing = 0;
+  while (trailing < tail && buffer_[end_ - 1 - trailing] == IAC) ++trailing;
+  skipping_subnegotiation_ = true;
+  end_ = record;
+  if (trailing % 2 == 1) buffer_[end_++] = IAC;
+}
+
+void Connection::finish_record() {
   in_record_ = false;
   if (discarding_record_) {
     discarding_record_ = false;
     return;
   }
-  auto record = std::span(buffer_).subspan(record_start_, end - record_start_);
-  std::span<const std::uint8_t> data = record.first(undouble(record));
+  std::span<const std::uint8_t> data =
+      std::span(buffer_).subspan(record_start_, record_end_ - record_start_);
   bool deliver = true;
   if (screen_.modes.tn3270e) {
     if (data.size() >= tn3270e::kHeaderSize) {
+      const std::uint32_t generation = generation_;
       negotiator_.process_tn3270e_header(data.first<tn3270e::kHeaderSize>());
+      // Its response may have found a host that no longer reads.
+      if (generation != generation_) return;
       data = data.subspan(tn3270e::kHeaderSize);
     }
     // A record that is only a header (or less) carries no data for the screen.
@@ -389,6 +413,27 @@ void Connection::send_pending_replies() {
 void Connection::send_direct(std::span<const std::uint8_t> bytes, TraceType trace_type) {
   socket_.send(bytes);
   trace_.write(trace_type, bytes);
+  check_unsent();
+}
+
+// Sends never wait, so a host that takes nothing would have its answers pile up without end
+// (every query it sends is answered): past the limit the session gives up on it.
+void Connection::check_unsent() {
+  if (!socket_open_) return;
+  const std::size_t unsent = socket_.unsent();
+  if (unsent <= kMaxUnsentBytes) return;
+  trace_.write_text(TraceType::Text, "Host not reading, " + std::to_string(unsent) +
+                                         " bytes unsent: connection closed");
+  // The socket goes at once with what it holds, and the chunk being scanned is abandoned, so
+  // that nothing more is answered into it; the rest waits until the scan has unwound.
+  ++generation_;
+  drop_socket();
+  reset_receive_state();
+  if (scanning_) {
+    stalled_ = true;
+    return;
+  }
+  end_connection(true, kHostNotReading);
 }
 
 void Connection::closed(int error) {
@@ -405,6 +450,12 @@ void Connection::handle_close(int error) {
   const std::uint32_t event_word = (static_cast<std::uint32_t>(error & 0xFFFF) << 16) | kCloseEvent;
   trace_.write_text(TraceType::Text,
                     format("FD_CLOSE w=%08X l=%08X", socket_.handle_value(), event_word));
+  end_connection(error != 0, {});
+}
+
+// The host closed, or the session gave up on it (`message` then says why).
+void Connection::end_connection(bool with_error, std::string_view message) {
+  const std::uint32_t session_ms = connected_ ? clock_.now_ms() - connected_at_ms_ : 0;
   ++generation_;
   drop_socket();
   reset_receive_state();
@@ -414,12 +465,32 @@ void Connection::handle_close(int error) {
     return;
   }
   screen_.set_status(screen::Status::NotConnected);
+  if (!message.empty()) {
+    screen_.ui().message_box(message, kTitleSend, MessageIcon::Exclamation, MessageButtons::Ok);
+  }
   hooks_.save_profile_if_changed();
   if (options.auto_reconnect) {
-    connect_session(ConnectReason::Reconnect);
-  } else if (options.close_on_disconnect && error == 0) {
+    reconnect(session_ms);
+  } else if (options.close_on_disconnect && !with_error) {
     hooks_.close_main_window();
   }
+}
+
+// A host that accepts and closes at once must not be called again as fast as the network
+// allows. Whether a session lasted is a matter of time only: a host that sends a screen and
+// closes would otherwise be called in a loop just the same.
+void Connection::reconnect(std::uint32_t session_ms) {
+  if (session_ms >= kSessionThatLastsMs) short_sessions_ = 0;
+  const int before = short_sessions_;
+  short_sessions_ = std::min(short_sessions_ + 1, 32);
+  if (before == 0) {
+    connect_session(ConnectReason::Reconnect);
+    return;
+  }
+  std::uint32_t wait = kFirstReconnectWaitMs;
+  for (int i = 1; i < before && wait < kLongestReconnectWaitMs; ++i) wait *= 2;
+  reconnect_wait_ = ReconnectWait{clock_.now_ms(), std::min(wait, kLongestReconnectWaitMs)};
+  screen_.ui().redraw_status();
 }
 
 void Connection::ask_after_reject(std::uint8_t reason) {
@@ -462,6 +533,22 @@ void Connection::tick_cycle() {
       send_direct(kNop, TraceType::Command);
     }
   }
+  if (reconnect_wait_) {
+    if (clock_.now_ms() - reconnect_wait_->since_ms >= reconnect_wait_->wait_ms) {
+      reconnect_wait_.reset();
+      connect_session(ConnectReason::Reconnect);
+    } else {
+      screen_.ui().redraw_status();  // the seconds left
+    }
+  }
+}
+
+std::optional<int> Connection::reconnect_wait_seconds() const {
+  if (!reconnect_wait_) return std::nullopt;
+  const std::uint32_t waited = clock_.now_ms() - reconnect_wait_->since_ms;
+  const std::uint32_t left =
+      waited < reconnect_wait_->wait_ms ? reconnect_wait_->wait_ms - waited : 0;
+  return static_cast<int>((left + 999) / 1000);
 }
 
 void Connection::first_record_timer_fired() {
@@ -485,8 +572,11 @@ void Connection::send_record(std::span<const std::uint8_t> record) {
     frame_.insert(frame_.end(), record.begin(), record.end());
   } else {
     if (screen_.modes.tn3270e) {
+      // Never the type of what the host sent last (a BIND-IMAGE, an UNBIND): ours is 3270 data,
+      // or SSCP-LU data while the host talks to us as the SSCP.
+      const DataType type = screen_.modes.sscp_lu ? DataType::SscpLuData : DataType::Data3270;
       const std::uint16_t seq = negotiator_.sequence++;
-      put(screen_.modes.last_data_type);
+      put(static_cast<std::uint8_t>(type));
       put(0);
       put(0);
       put(static_cast<std::uint8_t>(seq >> 8));
@@ -500,9 +590,10 @@ void Connection::send_record(std::span<const std::uint8_t> record) {
   trace_.write(TraceType::Sent, frame_);
   if (e != 0 && connected_) {
     screen_.ui().message_box(
-        format("Error sending data to host, code=%d\nYou may have to reconnect", e), "Send Error",
+        format("Error sending data to host, code=%d\nYou may have to reconnect", e), kTitleSend,
         MessageIcon::Exclamation, MessageButtons::Ok);
   }
+  check_unsent();
 }
 
 void Connection::send_record_with_time(std::span<const std::uint8_t> record) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -90,9 +91,21 @@ class NullConnectionHooks : public ConnectionHooks {
 
 enum class ConnectReason : std::uint8_t { Interactive = 1, Reconnect = 2 };
 
-inline constexpr std::size_t kReceiveBufferSize = 65536;
+// The longest record the host may send, counted after undoubling (its TN3270E header included):
+// records are undoubled as they arrive, so one of 0xFF bytes, twice as long on the wire, fits.
+inline constexpr std::size_t kMaxRecordSize = 65536;
+// A record at the limit, and after it the start of a telnet command or its end of record.
+inline constexpr std::size_t kReceiveBufferSize = kMaxRecordSize + 64;
 inline constexpr std::size_t kReadSize = 8000;
 inline constexpr int kFirstRecordTimerMs = 1000;
+// Automatic reconnects: a session shorter than this counts as failed at once, and each reconnect
+// after such a session waits twice as long as the one before, from the first wait up to the
+// longest.
+inline constexpr std::uint32_t kSessionThatLastsMs = 30'000;
+inline constexpr std::uint32_t kFirstReconnectWaitMs = 1'000;
+inline constexpr std::uint32_t kLongestReconnectWaitMs = 60'000;
+// Bytes the socket may hold for a host that does not read them before the session gives up on it.
+inline constexpr std::size_t kMaxUnsentBytes = std::size_t{1} << 20;
 inline constexpr keyboard::KeyWord kRunStartupMacro =
     keyboard::KeyWord::make(keyboard::Oper::RunStartupMacro, true);
 
@@ -130,12 +143,18 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   void send_unframed(std::span<const std::uint8_t> bytes) { send_direct(bytes, TraceType::Sent); }
   // Line-mode input shown on the screen as the line-mode writer shows host text.
   void show_line_mode(std::span<const std::uint8_t> bytes) { write_line_mode(bytes); }
-  // The user disconnects: the socket and its library are released; the status is the caller's.
-  void release() { drop_socket(); }
+  // The user disconnects: the socket and its library are released, a reconnect that waits is
+  // called off; the status is the caller's.
+  void release() {
+    reconnect_wait_.reset();
+    drop_socket();
+  }
 
   bool connected() const { return connected_; }
   ConnectReason reason() const { return reason_; }
   int countdown() const { return countdown_; }
+  // While an automatic reconnect waits: the seconds left, for the status line.
+  std::optional<int> reconnect_wait_seconds() const;
   const std::string& host_address() const { return host_address_; }
   const platform::LocalHost& local_host() const { return local_; }
   const std::vector<std::uint8_t>& last_sent_record() const { return last_sent_; }
@@ -146,13 +165,17 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   void send_direct(std::span<const std::uint8_t> bytes, TraceType trace_type) override;
   void receive_chunk();
   void scan();
-  void finish_record(std::size_t end);
+  void append_to_record(std::size_t from, std::size_t count);
+  void finish_record();
   void keep_unprocessed(std::size_t stop);
   void send_pending_replies();
   void error_path(const std::string& text);
   void drop_socket();
   void reset_receive_state();
   void handle_close(int error);
+  void end_connection(bool with_error, std::string_view message);
+  void reconnect(std::uint32_t session_ms);
+  void check_unsent();
   void ask_after_reject(std::uint8_t reason);
   void write_line_mode(std::span<const std::uint8_t> data);
   void line_feed();
@@ -176,16 +199,26 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   bool connected_ = false;
   int countdown_ = 0;
   int keep_alive_counter_ = 0;
+  std::uint32_t connected_at_ms_ = 0;
+  // Sessions in a row that ended before they lasted; the wait before the next reconnect grows
+  // with them.
+  int short_sessions_ = 0;
+  struct ReconnectWait {
+    std::uint32_t since_ms;
+    std::uint32_t wait_ms;
+  };
+  std::optional<ReconnectWait> reconnect_wait_;
   bool first_record_timer_armed_ = false;
 
+  // The record in progress, undoubled and without the telnet commands inside it, at
+  // [record_start_, record_end_); then the received bytes not yet scanned, from scan_ to end_.
   std::array<std::uint8_t, kReceiveBufferSize> buffer_{};
   std::size_t scan_ = 0;
   std::size_t end_ = 0;
   std::size_t record_start_ = 0;
+  std::size_t record_end_ = 0;
   bool in_record_ = false;
-  // The bytes kept at the start of the buffer are the beginning of a telnet command.
-  bool partial_command_ = false;
-  // The record in progress outgrew the buffer; its remaining bytes are skipped to its end.
+  // The record in progress outgrew the limit; its remaining bytes are skipped to its end.
   bool discarding_record_ = false;
   // A subnegotiation outgrew the buffer; bytes are skipped to its IAC SE.
   bool skipping_subnegotiation_ = false;
@@ -195,6 +228,8 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   bool read_again_ = false;
   bool close_pending_ = false;
   int close_error_ = 0;
+  // The host stopped reading during the scan; the session ends once the scan is done.
+  bool stalled_ = false;
   std::uint32_t generation_ = 0;
 
   std::vector<std::uint8_t> frame_;

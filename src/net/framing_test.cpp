@@ -30,22 +30,41 @@ TEST_F(ConnectionTest, SendRecordFraming) {
   }
 }
 
-TEST_F(ConnectionTest, Tn3270eHeaderDoublesIacAndUsesTheLastDataType) {
+TEST_F(ConnectionTest, Tn3270eHeaderDoublesIacAndCountsTheSequence) {
   c.options.tn3270e = true;
   connect();
   feed({0xFF, 0xFD, 0x28});
   socket.wire.clear();
-  s.modes.last_data_type = 7;
   c.negotiator().sequence = 0xFFFF;
   c.send_record(ByteVector{0xC1});
-  EXPECT_THAT(socket.wire, ElementsAreArray({0x07, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xC1, 0xFF,
-                                             0xEF}));
+  EXPECT_THAT(socket.wire,
+              ElementsAreArray({0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xC1, 0xFF, 0xEF}));
   EXPECT_EQ(c.negotiator().sequence, 0);
   // A telnet command takes no header and no sequence number.
   socket.wire.clear();
   c.send_record(ByteVector{0xFF, 0xF3});
   EXPECT_THAT(socket.wire, ElementsAreArray({0xFF, 0xF3}));
   EXPECT_EQ(c.negotiator().sequence, 0);
+}
+
+// What we send is 3270 data, or SSCP-LU data while the host talks to us as the SSCP, whatever
+// type the host's last record had.
+TEST_F(ConnectionTest, Tn3270eDataTypeOfRecordsSentAfterEachReceivedType) {
+  struct Case {
+    std::uint8_t received;
+    std::uint8_t sent;
+  };
+  const Case cases[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 7}, {8, 0}};
+  c.options.tn3270e = true;
+  connect();
+  feed({0xFF, 0xFD, 0x28});
+  for (const auto& k : cases) {
+    feed(framed({k.received, 0x00, 0x00, 0x00, 0x01, 0xF1, 0xC3, 0xC1}));
+    socket.wire.clear();
+    c.send_record(ByteVector{0x7D, 0x40, 0x40});
+    ASSERT_GE(socket.wire.size(), 5u);
+    EXPECT_EQ(socket.wire[0], k.sent) << "after a record of type " << int{k.received};
+  }
 }
 
 TEST_F(ConnectionTest, SendWithTimeRecordsTheSendTime) {
@@ -66,6 +85,58 @@ TEST_F(ConnectionTest, SendErrorIsShownOnlyWhileConnected) {
   EXPECT_EQ(ui.messages[0].text, "Error sending data to host, code=10054\nYou may have to reconnect");
   EXPECT_EQ(ui.messages[0].caption, "Send Error");
   EXPECT_TRUE(c.connected());
+}
+
+// The socket keeps what the host does not read. Once that passes the limit the session gives up
+// on the host with one message, and answers nothing more into the dead connection.
+TEST_F(ConnectionTest, HostThatStopsReadingEndsTheConnectionOnce) {
+  struct Case {
+    const char* name;
+    std::size_t unsent_before;
+    std::size_t answers;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"well below the limit", 0, 3, false},
+      {"the first answer passes the limit", kMaxUnsentBytes - 1, 1, true},
+  };
+  // Three times a DO and a record: each answer goes out before the record after it.
+  const ByteVector asked = ByteVector{0xFF, 0xFD, 0x18, 0xF1, 0xC3, 0xC1, 0xFF, 0xEF};
+  trace.start();
+  for (const auto& k : cases) {
+    connect();
+    feed(plain_negotiation());
+    ui.messages.clear();
+    socket.sent.clear();
+    socket.host_reads = false;
+    socket.unsent_bytes = k.unsent_before;
+    const int closes = socket.closes;
+    const std::size_t records = traced(TraceType::Received).size();
+    feed(asked + asked + asked);
+    EXPECT_EQ(socket.sent.size(), k.answers) << k.name;
+    EXPECT_EQ(traced(TraceType::Received).size(), records + (k.ends ? 0 : 3)) << k.name;
+    EXPECT_EQ(c.connected(), !k.ends) << k.name;
+    EXPECT_EQ(socket.closes, closes + (k.ends ? 1 : 0)) << k.name;
+    if (k.ends) {
+      EXPECT_EQ(s.status(), screen::Status::NotConnected) << k.name;
+      ASSERT_EQ(ui.messages.size(), 1u) << k.name;
+      EXPECT_EQ(ui.messages[0].caption, "Send Error");
+      EXPECT_EQ(ui.messages[0].text,
+                "The host has stopped reading what is sent to it.\nThe connection has been "
+                "closed.");
+    } else {
+      EXPECT_TRUE(ui.messages.empty()) << k.name;
+    }
+  }
+  // A key's record outside any received chunk: the same, at once.
+  connect();
+  feed(plain_negotiation());
+  ui.messages.clear();
+  socket.unsent_bytes = kMaxUnsentBytes;
+  c.send_record(ByteVector{0x7D, 0x40, 0x40});
+  EXPECT_FALSE(c.connected());
+  EXPECT_EQ(s.status(), screen::Status::NotConnected);
+  EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 TEST_F(ConnectionTest, DirectTelnetCommands) {
@@ -140,6 +211,54 @@ TEST_F(ConnectionTest, TraceRestartsAfterAMillionBytes) {
   EXPECT_EQ(read_file(trace_path), std::string("\x10\x00", 2) + "1.24 Jan 25 2004");
   EXPECT_TRUE(trace.on());
 }
+
+// Over the restart size as the user stops tracing: the file stays as it is and tracing off, and
+// a forced record is added to it rather than starting it anew.
+TEST_F(ConnectionTest, StoppedTraceDoesNotRestartItself) {
+  trace.start();
+  const ByteVector chunk(991, 0x40);
+  for (int i = 0; i < 1001; ++i) trace.write(TraceType::Raw, chunk);
+  ASSERT_GT(trace.byte_count(), kTraceRestartBytes);
+  const auto size = std::filesystem::file_size(trace_path);
+  trace.stop();
+  trace.write(TraceType::Raw, chunk);
+  EXPECT_FALSE(trace.on());
+  EXPECT_EQ(std::filesystem::file_size(trace_path), size);
+  trace.write(static_cast<std::uint8_t>(6 | kTraceForce), ByteVector{'h', 'i'});
+  EXPECT_FALSE(trace.on());
+  EXPECT_EQ(std::filesystem::file_size(trace_path), size + 13);
+  EXPECT_EQ(trace_records().size(), 1002u);
+}
+
+#ifndef _WIN32
+// A sessionA.trc that someone else put there as a link: the file it leads to keeps its
+// contents, tracing stays off, and the user gets the reason. A trace file others could read
+// becomes the user's alone before the trace writes into it.
+TEST_F(ConnectionTest, TraceRefusesALinkUnderItsNameAndMakesItsFilePrivate) {
+  const std::filesystem::path target = trace_path.string() + ".target";
+  std::ofstream(target, std::ios::binary) << "keep me";
+  std::filesystem::create_symlink(target, trace_path);
+  EXPECT_FALSE(trace.start());
+  EXPECT_FALSE(trace.on());
+  EXPECT_EQ(trace.refusal(), "The trace file " + trace_path.string() +
+                                 " is not used: it is a symbolic link.\nTracing is off.");
+  trace.write(TraceType::Sent, ByteVector{0x7D, 0x40, 0x40});
+  EXPECT_FALSE(trace.snapshot(s.ps));
+  EXPECT_EQ(read_file(target), "keep me");
+  std::filesystem::remove(trace_path);
+  std::filesystem::remove(target);
+
+  std::ofstream(trace_path, std::ios::binary) << "old";
+  using std::filesystem::perms;
+  std::filesystem::permissions(
+      trace_path, perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+  EXPECT_TRUE(trace.start());
+  EXPECT_TRUE(trace.on());
+  EXPECT_EQ(std::filesystem::status(trace_path).permissions() & perms::all,
+            perms::owner_read | perms::owner_write);
+  EXPECT_EQ(read_file(trace_path), std::string("\x10\x00", 2) + "1.24 Jan 25 2004");
+}
+#endif
 
 TEST_F(ConnectionTest, ScreenSnapshotLayout) {
   s.erase_and_set_mode(screen::ScreenMode::Default);

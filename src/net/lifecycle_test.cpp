@@ -244,6 +244,50 @@ TEST_F(ConnectionTest, HostCloseTracesErasesAndReconnects) {
   EXPECT_EQ(socket.closes, 1);
 }
 
+// A host that accepts and closes at once: the first reconnect is at once, the ones after it
+// wait twice as long each time up to a minute, with the wait on the status line; a session that
+// lasts makes the next reconnect immediate again.
+TEST_F(ConnectionTest, ReconnectsAfterShortSessionsBackOff) {
+  c.options.auto_reconnect = true;
+  connect();
+  c.closed(0);
+  EXPECT_EQ(s.status(), screen::Status::Connecting) << "the first at once";
+  c.connect_completed(0);
+  clock.now += 29'999;
+  c.closed(0);
+  for (const std::uint32_t wait : {1000u, 2000u, 4000u, 8000u, 16000u, 32000u, 60000u, 60000u}) {
+    const int starts = socket.starts;
+    EXPECT_EQ(s.status(), screen::Status::NotConnected) << wait;
+    EXPECT_EQ(c.reconnect_wait_seconds(), static_cast<int>(wait / 1000)) << wait;
+    clock.now += wait - 1;
+    c.tick_cycle();
+    EXPECT_EQ(socket.starts, starts) << wait;
+    EXPECT_EQ(c.reconnect_wait_seconds(), 1) << wait;
+    clock.now += 1;
+    c.tick_cycle();
+    EXPECT_EQ(socket.starts, starts + 1) << wait;
+    EXPECT_EQ(s.status(), screen::Status::Connecting) << wait;
+    EXPECT_FALSE(c.reconnect_wait_seconds().has_value()) << wait;
+    c.connect_completed(0);
+    c.closed(0);
+  }
+  EXPECT_TRUE(ui.messages.empty());
+
+  // The user's own connect ends the wait.
+  c.connect_session(ConnectReason::Interactive);
+  EXPECT_EQ(s.status(), screen::Status::Connecting);
+  EXPECT_FALSE(c.reconnect_wait_seconds().has_value());
+
+  // A session of 30 seconds: the reconnect after it is at once, and the waits start again.
+  c.connect_completed(0);
+  clock.now += 30'000;
+  c.closed(0);
+  EXPECT_EQ(s.status(), screen::Status::Connecting);
+  c.connect_completed(0);
+  c.closed(0);
+  EXPECT_EQ(c.reconnect_wait_seconds(), 1);
+}
+
 TEST_F(ConnectionTest, CloseOnDisconnectOnlyWithoutError) {
   c.options.close_on_disconnect = true;
   connect();
@@ -300,6 +344,30 @@ TEST_F(ConnectionTest, ConnectResetsTheSession) {
   EXPECT_EQ(s.lu_name, "");
   EXPECT_EQ(d.response.send_time_ms, 5000u);
   EXPECT_FALSE(d.response.aid_sent);
+}
+
+// The first connection is left with no translation (DO 102) and an SSCP-LU record as the last
+// one received; the next, a TN3270E connection without DO END-OF-RECORD, starts clean.
+TEST_F(ConnectionTest, NextConnectionForgetsNoTranslationAndTheLastDataType) {
+  c.options.tn3270e = true;
+  connect();
+  feed({0xFF, 0xFD, 0x66, 0xFF, 0xFD, 0x28});
+  feed(framed({0x07, 0x00, 0x00, 0x00, 0x00, 0xC1}));
+  ASSERT_TRUE(s.modes.no_translation);
+  ASSERT_EQ(s.modes.last_data_type, 7);
+  c.closed(0);
+  connect();
+  EXPECT_FALSE(s.modes.no_translation);
+  EXPECT_EQ(s.modes.last_data_type, 0);
+
+  // Line-mode text first; the SSCP-LU record that follows other data erases the screen.
+  feed(ascii("hi"));
+  feed({0xFF, 0xFD, 0x28});
+  feed(framed({0x07, 0x00, 0x00, 0x00, 0x00, 0xC1}));
+  EXPECT_EQ(row_text(0), "A");
+  // 3270 data is translated: host 0xC1 is the PC's "A", not 0xC1.
+  feed(framed({0x00, 0x00, 0x00, 0x00, 0x01, 0xF5, 0xC3, 0xC1}));
+  EXPECT_EQ(s.ps.planes.character[0], 'A');
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ void Negotiator::reset() {
   screen_.modes.line_mode = true;
   screen_.modes.tn3270e = false;
   screen_.modes.sscp_lu = false;
+  screen_.modes.no_translation = false;
+  screen_.modes.last_data_type = static_cast<std::uint8_t>(DataType::Data3270);
   screen_.lu_name.clear();
   remote_echo_ = false;
   sequence = 0;

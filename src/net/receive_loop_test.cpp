@@ -110,6 +110,44 @@ TEST(ReceiveLoop, RandomChunksGiveTheSameResult) {
   }
 }
 
+// Only IAC EOR ends a record: a telnet command inside one is answered and the record goes on,
+// wherever the stream is cut in two.
+TEST(ReceiveLoop, TelnetCommandInsideARecordKeepsItWhole) {
+  struct Case {
+    const char* name;
+    ByteVector command;
+    ByteVector answer;
+  };
+  const Case cases[] = {
+      {"NOP", {0xFF, 0xF1}, {}},
+      {"AYT", {0xFF, 0xF6}, {}},
+      {"DO TERMINAL-TYPE", {0xFF, 0xFD, 0x18}, {0xFF, 0xFB, 0x18}},
+      {"TERMINAL-TYPE SEND",
+       {0xFF, 0xFA, 0x18, 0x01, 0xFF, 0xF0},
+       ByteVector{0xFF, 0xFA, 0x18, 0x00} + ascii("IBM-3278-2-E") + ByteVector{0xFF, 0xF0}},
+  };
+  // Erase/Write of "AB", then the command, then 0xFF (doubled) "C" and "D" on row 2.
+  const ByteVector head = {0xF5, 0xC3, 0x11, 0x40, 0x40, 0xC1, 0xC2};
+  const ByteVector tail = {0xFF, 0xFF, 0xC3, 0x11, 0xC1, 0x50, 0xC4};
+  const ByteVector record = head + ByteVector{0xFF, 0xC3, 0x11, 0xC1, 0x50, 0xC4};
+  const auto pc = intl::builtin_us_screen_code_page().host_to_pc[0xFF];
+  const std::string screen = std::string("AB") + (pc == 0 ? ' ' : static_cast<char>(pc)) + "C|D|||";
+  const ByteVector negotiated = run_chunks({plain_negotiation()}).wire;
+  for (const auto& k : cases) {
+    const ByteVector stream = plain_negotiation() + head + k.command + tail + kEor;
+    for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+      const std::string where = std::string(k.name) + ", cut at " + std::to_string(cut);
+      const auto o =
+          run_chunks({ByteVector(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut)),
+                      ByteVector(stream.begin() + static_cast<std::ptrdiff_t>(cut), stream.end())});
+      ASSERT_EQ(o.records.size(), 1u) << where;
+      EXPECT_EQ(o.records[0], record) << where;
+      EXPECT_EQ(o.wire, negotiated + k.answer) << where;
+      EXPECT_EQ(o.screen, screen) << where;
+    }
+  }
+}
+
 TEST_F(ConnectionTest, LoneIacAtChunkEndContinuesWithEorOrIac) {
   trace.start();
   connect();
@@ -171,15 +209,55 @@ TEST_F(ConnectionTest, RecordLongerThanTheBufferIsDroppedAndTheNextOneWorks) {
   big[0] = 0xF1;
   big[1] = 0xC3;
   big.back() = 0xFF;  // a lone IAC at a chunk end while the record is dropped
-  for (std::size_t at = 0; at < big.size(); at += kReadSize) {
-    feed(ByteVector(big.begin() + static_cast<std::ptrdiff_t>(at),
-                    big.begin() + static_cast<std::ptrdiff_t>(std::min(big.size(), at + kReadSize))));
-  }
-  feed(ByteVector{0xEF} + kRecord2 + kEor);
+  feed_all(big);
+  feed_all(ByteVector{0xEF} + kRecord2 + kEor);
   const auto records = traced(TraceType::Received);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0], kRecord2);
   EXPECT_EQ(row_text(1), "D");
+  const auto texts = traced(TraceType::Text);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(std::string(texts[0].begin(), texts[0].end()),
+            "Record longer than the receive buffer, dropped");
+}
+
+// The limit is on a record as the host meant it, after undoubling: what the wire doubles fits.
+TEST_F(ConnectionTest, RecordsUpToTheLimitArriveWhole) {
+  struct Case {
+    const char* name;
+    std::size_t size;  // the whole record, undoubled
+    std::uint8_t filler;
+    bool arrives;
+  };
+  const Case cases[] = {
+      {"64000 bytes", 64000, 0x40, true},
+      {"32000 bytes of 0xFF, doubled on the wire", 32000, 0xFF, true},
+      {"the limit", kMaxRecordSize, 0x40, true},
+      {"the limit in 0xFF, twice as long on the wire", kMaxRecordSize, 0xFF, true},
+      {"one byte over the limit", kMaxRecordSize + 1, 0x40, false},
+  };
+  trace.start();
+  connect();
+  feed({0xFF, 0xFD, 0x19});
+  for (const auto& k : cases) {
+    // A Write of the filler, then "Z" at the start of row 2: the record's last byte.
+    ByteVector record = {0xF1, 0xC3};
+    record.resize(k.size - 4, k.filler);
+    record = record + ByteVector{0x11, 0xC1, 0x50, 0xE9};
+    s.ps.planes.character[80] = 0;
+    const std::size_t received = traced(TraceType::Received).size();
+    feed_all(framed(record));
+    EXPECT_EQ(s.ps.planes.character[80] == 'Z', k.arrives) << k.name;
+    const auto records = traced(TraceType::Received);
+    ASSERT_EQ(records.size(), received + (k.arrives ? 1 : 0)) << k.name;
+    // The trace's 16-bit length holds all but the longest.
+    if (k.arrives && k.size < 0xFFFF) {
+      EXPECT_EQ(records.back(), record) << k.name;
+    }
+    // The next record is read as it should be.
+    feed(kRecord2 + kEor);
+    EXPECT_EQ(traced(TraceType::Received).back(), kRecord2) << k.name;
+  }
   const auto texts = traced(TraceType::Text);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(std::string(texts[0].begin(), texts[0].end()),
@@ -191,8 +269,8 @@ TEST_F(ConnectionTest, EndlessSubnegotiationIsSkippedToItsEnd) {
   feed({0xFF, 0xFD, 0x19});
   socket.wire.clear();
   feed({0xFF, 0xFA, 0x18});
-  for (int i = 0; i < 10; ++i) feed(ByteVector(kReadSize, 0x41));
-  feed({0xFF, 0xF0, 0xFF, 0xFD, 0x00});
+  feed_all(ByteVector(10 * kReadSize, 0x41));
+  feed_all({0xFF, 0xF0, 0xFF, 0xFD, 0x00});
   EXPECT_THAT(socket.wire, ElementsAreArray({0xFF, 0xFB, 0x00}));
 }
 

@@ -2,8 +2,6 @@
 
 #include <array>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace pelko::net {
@@ -29,47 +27,56 @@ std::string Trace::local_time_of_day() {
   return out;
 }
 
-void Trace::restart() {
-  std::ofstream f(path_, std::ios::binary | std::ios::trunc);
+bool Trace::accepted(platform::PrivateWrite result, std::string_view reason) {
+  if (result != platform::PrivateWrite::Refused) return true;
+  on_ = false;
+  refusal_ =
+      "The trace file " + path_ + " is not used: " + std::string(reason) + ".\nTracing is off.";
+  return false;
+}
+
+bool Trace::restart() {
   byte_count_ = 0;
-  on_ = true;
-  if (!f) return;
-  // Everything typed goes into the file, passwords included: it is the user's alone.
-  std::error_code ignored;
-  std::filesystem::permissions(
-      path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-      std::filesystem::perm_options::replace, ignored);
   std::vector<std::uint8_t> header;
   put16(header, static_cast<std::uint32_t>(kTraceVersion.size()));
   header.insert(header.end(), kTraceVersion.begin(), kTraceVersion.end());
-  f.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+  platform::FileWriteError error;
+  const auto result =
+      platform::write_private_file(path_, platform::PrivateStart::Empty, header, error);
+  if (!accepted(result, error.text)) return false;
+  on_ = true;
+  return true;
 }
 
-void Trace::append(std::uint8_t type, std::span<const std::uint8_t> data) {
-  std::ofstream f(path_, std::ios::binary | std::ios::app);
-  // Counted even when the file cannot be opened, so that a full disk does not stop the restart.
+bool Trace::append(std::uint8_t type, std::span<const std::uint8_t> data) {
+  // Counted even when the file cannot be written, so that a full disk does not stop the restart.
   byte_count_ += static_cast<std::uint32_t>(9 + data.size());
-  if (!f) return;
-  std::vector<std::uint8_t> head;
-  head.push_back(type);
+  std::vector<std::uint8_t> record;
+  record.reserve(15 + data.size());
+  record.push_back(type);
   std::string time = time_of_day_();
   time.resize(8, ' ');
-  head.insert(head.end(), time.begin(), time.end());
+  record.insert(record.end(), time.begin(), time.end());
   if (data.size() < kTraceLongLength) {
-    put16(head, static_cast<std::uint32_t>(data.size()));
+    put16(record, static_cast<std::uint32_t>(data.size()));
   } else {
     // Only snapshots grow this long; the escape keeps them readable (see trace.h).
-    put16(head, kTraceLongLength);
+    put16(record, kTraceLongLength);
     const auto n = static_cast<std::uint32_t>(data.size());
-    put16(head, n & 0xFFFF);
-    put16(head, n >> 16);
+    put16(record, n & 0xFFFF);
+    put16(record, n >> 16);
   }
-  f.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
-  f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  record.insert(record.end(), data.begin(), data.end());
+  platform::FileWriteError error;
+  const auto result =
+      platform::write_private_file(path_, platform::PrivateStart::Append, record, error);
+  return accepted(result, error.text);
 }
 
 void Trace::write(std::uint8_t type, std::span<const std::uint8_t> data) {
-  if (type == static_cast<std::uint8_t>(TraceType::Start) || byte_count_ > kTraceRestartBytes) {
+  // Only a running trace starts again by itself: one the user has stopped stays off.
+  if (type == static_cast<std::uint8_t>(TraceType::Start) ||
+      (on_ && byte_count_ > kTraceRestartBytes)) {
     restart();
     return;
   }
@@ -87,9 +94,9 @@ void Trace::write_text(TraceType type, std::string_view text) {
   write(type, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-void Trace::snapshot(const screen::PresentationSpace& ps) {
+bool Trace::snapshot(const screen::PresentationSpace& ps) {
   const bool was_on = on_;
-  if (!was_on) restart();
+  if (!was_on && !restart()) return false;
   const auto size = static_cast<std::size_t>(ps.size());
   std::vector<std::uint8_t> data;
   data.reserve(2 + 5 * size);
@@ -98,8 +105,9 @@ void Trace::snapshot(const screen::PresentationSpace& ps) {
                                  &ps.planes.colour, &ps.planes.highlight, &ps.planes.charset}) {
     data.insert(data.end(), p->begin(), p->begin() + static_cast<std::ptrdiff_t>(size));
   }
-  append(static_cast<std::uint8_t>(TraceType::Screen), data);
-  on_ = was_on;
+  const bool written = append(static_cast<std::uint8_t>(TraceType::Screen), data);
+  if (!was_on) on_ = false;
+  return written;
 }
 
 std::string trace_file_name(char session_letter) {

@@ -58,8 +58,13 @@ class Socket {
 
   // Reads what has arrived, at most into.size() bytes, without waiting.
   virtual ReceiveResult receive(std::span<std::uint8_t> into) = 0;
-  // Sends the bytes in one call; 0 or an error code.
+  // Sends the bytes, in order after those sent before, without waiting: what the system cannot
+  // take now is kept and written when the socket becomes writable. 0, or an error code when the
+  // connection is broken.
   virtual int send(std::span<const std::uint8_t> bytes) = 0;
+  // The bytes send() has kept because the system could not take them yet. The connection ends
+  // a session whose host lets them pile up.
+  virtual std::size_t unsent() const { return 0; }
   // Switches notifications off, shuts the receiving side down and closes the socket.
   virtual void close() = 0;
 

@@ -80,7 +80,7 @@ int connect_command(const std::vector<std::string>& argv) {
   app::Session& session = frame.session();
   if (const auto trace = args.option("trace")) {
     session.trace = net::Trace(*trace);
-    session.trace.start();
+    if (!session.trace.start()) std::cerr << "pelko connect: " << session.trace.refusal() << '\n';
   }
   session.connection.connect_session(net::ConnectReason::Interactive);
   return drive_session(session, native.socket(), native.loop(), ui, drive, "connect");

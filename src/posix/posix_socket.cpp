@@ -101,23 +101,48 @@ platform::ReceiveResult PosixSocket::receive(std::span<std::uint8_t> into) {
   return {0, e};
 }
 
-int PosixSocket::send(std::span<const std::uint8_t> bytes) {
-  if (fd_ < 0) return ENOTCONN;
-  std::size_t done = 0;
+namespace {
+
+// Writes from `bytes` what the system takes now, advancing `done`; 0, or the error that broke
+// the connection.
+int write_some(int fd, std::span<const std::uint8_t> bytes, std::size_t& done) {
   while (done < bytes.size()) {
-    const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    const ssize_t n =
+        ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       continue;
     }
+    if (n == 0) return 0;
     const int e = errno;
     if (e == EINTR) continue;
-    if (e != EAGAIN && e != EWOULDBLOCK) return e;
-    // The frame goes out whole: wait until the kernel takes the rest.
-    pollfd p{fd_, POLLOUT, 0};
-    if (::poll(&p, 1, 5000) <= 0) return ETIMEDOUT;
+    return e == EAGAIN || e == EWOULDBLOCK ? 0 : e;
   }
   return 0;
+}
+
+}  // namespace
+
+int PosixSocket::send(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) return ENOTCONN;
+  // Behind bytes already waiting, so that the order on the wire stays the order of the calls.
+  if (!unsent_.empty()) {
+    unsent_.insert(unsent_.end(), bytes.begin(), bytes.end());
+    return flush();
+  }
+  std::size_t done = 0;
+  if (const int e = write_some(fd_, bytes, done); e != 0) return e;
+  unsent_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end());
+  return 0;
+}
+
+int PosixSocket::flush() {
+  std::size_t done = 0;
+  const int e = write_some(fd_, unsent_, done);
+  unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<std::ptrdiff_t>(done));
+  // A broken connection takes nothing more; its close follows as an event.
+  if (e != 0) unsent_.clear();
+  return e;
 }
 
 void PosixSocket::close() {
@@ -126,6 +151,7 @@ void PosixSocket::close() {
     ::close(fd_);
   }
   fd_ = -1;
+  unsent_.clear();
   connecting_ = false;
   reading_ = false;
 }
@@ -152,7 +178,7 @@ void PosixSocket::poll_once(net::Connection& connection, std::chrono::millisecon
   pollfd fds[2] = {{fd_, 0, 0}, {input_fd_, POLLIN, 0}};
   pollfd& p = fds[0];
   if (fd_ >= 0 && connecting_) p.events = POLLOUT;
-  if (fd_ >= 0 && reading_) p.events = POLLIN;
+  if (fd_ >= 0 && reading_) p.events = unsent_.empty() ? POLLIN : POLLIN | POLLOUT;
   if (p.events == 0) p.fd = -1;  // poll() skips negative descriptors
   if (p.events == 0 && input_fd_ < 0) {
     ::poll(nullptr, 0, static_cast<int>(timeout.count()));
@@ -172,7 +198,13 @@ void PosixSocket::poll_once(net::Connection& connection, std::chrono::millisecon
     connection.connect_completed(error);
     return;
   }
-  if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+  if ((p.revents & POLLOUT) != 0 && !unsent_.empty()) {
+    if (const int e = flush(); e != 0) {
+      peer_closed_ = true;
+      close_error_ = e;
+    }
+  }
+  if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0 || peer_closed_) {
     connection.readable();
     if (peer_closed_) {
       peer_closed_ = false;

@@ -1,12 +1,14 @@
 // The host connection's socket on POSIX systems: a non-blocking TCP socket (IPv4 or IPv6) and a
 // poll() loop that turns its readiness into the connection's events, with the tick cycle of the
 // frame timer. Host names are resolved with getaddrinfo before the loop runs again, so the core
-// sees the lookup finish as a later event, as it would on Windows.
+// sees the lookup finish as a later event, as it would on Windows. Sends never wait: what the
+// system cannot take at once is kept and written whenever poll() finds the socket writable.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/session_frame.h"
 #include "net/connection.h"
@@ -37,6 +39,7 @@ class PosixSocket : public platform::Socket {
   void watch_reads() override { reading_ = true; }
   platform::ReceiveResult receive(std::span<std::uint8_t> into) override;
   int send(std::span<const std::uint8_t> bytes) override;
+  std::size_t unsent() const override { return unsent_.size(); }
   void close() override;
   std::uint32_t handle_value() const override { return static_cast<std::uint32_t>(fd_); }
   platform::LocalHost local_host() override;
@@ -59,7 +62,13 @@ class PosixSocket : public platform::Socket {
     int error = 0;
     std::string address;
   };
+  // Writes what send() kept, as far as the system takes it; 0 or the error that broke the
+  // connection.
+  int flush();
+
   int fd_ = -1;
+  // Bytes the system could not take yet, written when poll() says the socket is writable.
+  std::vector<std::uint8_t> unsent_;
   bool connecting_ = false;
   bool reading_ = false;
   bool peer_closed_ = false;

@@ -117,7 +117,9 @@ int start_command(const std::vector<std::string>& argv) {
   std::cout << "session " << native.letter() << ' ' << config::text_of(frame.profile().session_file)
             << '\n'
             << std::flush;
-  if (args.option("trace")) frame.session().trace.start();
+  if (args.option("trace") && !frame.session().trace.start()) {
+    std::cerr << "pelko start: " << frame.session().trace.refusal() << '\n';
+  }
   frame.first_paint();
   if (frame.session().screen.status() == screen::Status::Start) {
     // The session dialog would ask for a host here.

@@ -2,11 +2,30 @@
 
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 namespace pelko::win32 {
 namespace {
+
+// Writes from `bytes` what the system takes now, advancing `done`; 0, or the error that broke
+// the connection.
+int write_some(SOCKET s, std::span<const std::uint8_t> bytes, std::size_t& done) {
+  constexpr std::size_t kMaxCall = 1 << 30;
+  while (done < bytes.size()) {
+    const int n = ::send(s, reinterpret_cast<const char*>(bytes.data() + done),
+                         static_cast<int>(std::min(bytes.size() - done, kMaxCall)), 0);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n == 0) return 0;
+    const int e = WSAGetLastError();
+    return e == WSAEWOULDBLOCK ? 0 : e;
+  }
+  return 0;
+}
 
 std::string numeric_host(const sockaddr* address, int length) {
   char text[NI_MAXHOST] = {};
@@ -85,7 +104,7 @@ platform::OpenResult WinsockSocket::open_and_connect(std::string_view address, i
 
 void WinsockSocket::watch_reads() {
   if (socket_ != INVALID_SOCKET) {
-    WSAAsyncSelect(socket_, window_, kSocketMessage, FD_READ | FD_CLOSE);
+    WSAAsyncSelect(socket_, window_, kSocketMessage, FD_READ | FD_WRITE | FD_CLOSE);
   }
 }
 
@@ -102,9 +121,24 @@ platform::ReceiveResult WinsockSocket::receive(std::span<std::uint8_t> into) {
 
 int WinsockSocket::send(std::span<const std::uint8_t> bytes) {
   if (socket_ == INVALID_SOCKET) return WSAENOTCONN;
-  const int n = ::send(socket_, reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<int>(bytes.size()), 0);
-  return n == SOCKET_ERROR ? WSAGetLastError() : 0;
+  // Behind bytes already waiting for FD_WRITE, so that the order on the wire stays the order of
+  // the calls.
+  if (!unsent_.empty()) {
+    unsent_.insert(unsent_.end(), bytes.begin(), bytes.end());
+    return 0;
+  }
+  std::size_t done = 0;
+  if (const int e = write_some(socket_, bytes, done); e != 0) return e;
+  unsent_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end());
+  return 0;
+}
+
+int WinsockSocket::flush() {
+  std::size_t done = 0;
+  const int e = write_some(socket_, unsent_, done);
+  unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<std::ptrdiff_t>(done));
+  if (e != 0) unsent_.clear();
+  return e;
 }
 
 void WinsockSocket::close() {
@@ -113,6 +147,7 @@ void WinsockSocket::close() {
   shutdown(socket_, SD_RECEIVE);
   closesocket(socket_);
   socket_ = INVALID_SOCKET;
+  unsent_.clear();
 }
 
 std::uint32_t WinsockSocket::handle_value() const {
@@ -142,6 +177,10 @@ bool WinsockSocket::handle_message(UINT message, WPARAM wparam, LPARAM lparam,
       // A notification for a socket that has since been closed is stale.
       if (static_cast<SOCKET>(wparam) != socket_) return true;
       if (WSAGETSELECTEVENT(lparam) == FD_READ) connection.readable();
+      // A broken connection ends as a close would; its own FD_CLOSE then finds the socket gone.
+      if (WSAGETSELECTEVENT(lparam) == FD_WRITE && !unsent_.empty()) {
+        if (const int e = flush(); e != 0) connection.closed(e);
+      }
       if (WSAGETSELECTEVENT(lparam) == FD_CLOSE) connection.closed(WSAGETSELECTERROR(lparam));
       return true;
     case kLookupMessage: {

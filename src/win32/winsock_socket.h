@@ -1,14 +1,16 @@
 // The host connection's socket on Windows: asynchronous Winsock whose notifications arrive as
 // window messages to the session's main window: 2001 when the connect completes, 2002 when data
-// can be read or the connection closed, 2003 when a host-name lookup has finished. The main window
-// owns one WinsockSocket and passes those three messages to handle_message, which turns them into
-// the connection's events.
+// can be read, more can be sent or the connection closed, 2003 when a host-name lookup has
+// finished. The main window owns one WinsockSocket and passes those three messages to
+// handle_message, which turns them into the connection's events. Sends never wait: what the
+// system cannot take at once is kept and written when FD_WRITE says there is room again.
 #pragma once
 
 #include <winsock2.h>
 #include <windows.h>
 
 #include <array>
+#include <vector>
 
 #include "net/connection.h"
 #include "platform/socket.h"
@@ -34,6 +36,7 @@ class WinsockSocket : public platform::Socket {
   void watch_reads() override;
   platform::ReceiveResult receive(std::span<std::uint8_t> into) override;
   int send(std::span<const std::uint8_t> bytes) override;
+  std::size_t unsent() const override { return unsent_.size(); }
   void close() override;
   std::uint32_t handle_value() const override;
   platform::LocalHost local_host() override;
@@ -42,8 +45,15 @@ class WinsockSocket : public platform::Socket {
   bool handle_message(UINT message, WPARAM wparam, LPARAM lparam, net::Connection& connection);
 
  private:
+  // Writes what send() kept, as far as the system takes it; 0 or the error that broke the
+  // connection.
+  int flush();
+
   HWND window_;
   SOCKET socket_ = INVALID_SOCKET;
+  // Bytes the system could not take yet (the last send ended in WSAEWOULDBLOCK, so FD_WRITE
+  // follows when there is room).
+  std::vector<std::uint8_t> unsent_;
   bool started_ = false;
   HANDLE lookup_ = nullptr;
   // The lookup result: a hostent and the data it points at.

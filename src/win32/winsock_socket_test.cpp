@@ -65,8 +65,8 @@ class Peer {
            static_cast<int>(bytes.size()), 0);
   }
   bool readable() { return ready(connection_, 0); }
-  ByteVector receive_bytes() {
-    ByteVector out(256);
+  ByteVector receive_bytes(std::size_t at_most = 256) {
+    ByteVector out(at_most);
     const int n = recv(connection_, reinterpret_cast<char*>(out.data()),
                        static_cast<int>(out.size()), 0);
     out.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -209,6 +209,35 @@ TEST_F(WinsockSocketTest, ALargeChunkIsReadInFullOverSeveralReadableEvents) {
   }));
   EXPECT_EQ(answer, (ByteVector{0xFF, 0xFB, 0x18}));
   EXPECT_EQ(s.ps.planes.character[0], 'A');  // host 0xC1 as the PC sees it
+}
+
+TEST_F(WinsockSocketTest, SendsNeverWaitAndWhatWaitsGoesOutInOrder) {
+  c.options.host = "127.0.0.1";
+  c.connect_session(net::ConnectReason::Interactive);
+  ASSERT_TRUE(pump_until([&] { return c.connected(); }));
+  ASSERT_TRUE(peer.accept_connection());
+  // More than the system buffers hold while the peer reads nothing: the rest is kept.
+  ByteVector sent;
+  for (int i = 0; socket.unsent() == 0 && i < 4096; ++i) {
+    ByteVector block(4096);
+    for (std::size_t j = 0; j < block.size(); ++j) {
+      block[j] = static_cast<std::uint8_t>((sent.size() + j) % 251);
+    }
+    ASSERT_EQ(socket.send(block), 0);
+    sent.insert(sent.end(), block.begin(), block.end());
+  }
+  ASSERT_GT(socket.unsent(), 0u);
+  // The peer reads; FD_WRITE hands the system what was kept, in order.
+  ByteVector got;
+  ASSERT_TRUE(pump_until([&] {
+    while (got.size() < sent.size() && peer.readable()) {
+      const ByteVector more = peer.receive_bytes(65536);
+      got.insert(got.end(), more.begin(), more.end());
+    }
+    return got.size() >= sent.size();
+  }));
+  EXPECT_EQ(socket.unsent(), 0u);
+  EXPECT_TRUE(got == sent) << got.size() << " bytes arrived of " << sent.size();
 }
 
 TEST_F(WinsockSocketTest, LookupAndConnectFailuresArriveWithTheirCodes) {

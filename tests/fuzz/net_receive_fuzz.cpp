@@ -1,6 +1,7 @@
 // Random bytes from the host through the receive loop and the negotiation: the first byte picks
 // the session's options, the second the chunk sizes, the rest arrives in chunks as a socket would
 // deliver it. Nothing may read or write outside the buffers, and the screen must stay in bounds.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,10 +23,13 @@ class ChunkSocket : public platform::Socket {
   void cancel_lookup() override {}
   platform::OpenResult open_and_connect(std::string_view, int) override { return {}; }
   void watch_reads() override {}
+  // As a socket does: what does not fit stays for the next read.
   platform::ReceiveResult receive(std::span<std::uint8_t> into) override {
-    if (chunk.size() > into.size()) std::abort();  // the loop must offer room for a whole read
-    std::copy(chunk.begin(), chunk.end(), into.begin());
-    return {chunk.size(), 0};
+    if (into.empty()) std::abort();  // the loop must always offer room for a read
+    const std::size_t n = std::min(chunk.size(), into.size());
+    std::copy(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n), into.begin());
+    chunk = chunk.subspan(n);
+    return {n, 0};
   }
   int send(std::span<const std::uint8_t>) override { return 0; }
   void close() override {}
@@ -63,10 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t n = ((sizes >> (step % 8)) & 1) != 0 ? net::kReadSize : 1 + (sizes + step) % 13;
     n = std::min(n, rest.size());
     socket.chunk = rest.first(n);
-    c.readable();
+    const auto sent = socket.chunk;
+    while (!socket.chunk.empty()) {
+      const std::size_t before = socket.chunk.size();
+      c.readable();
+      if (socket.chunk.size() == before) break;  // not reading any more (timed out, reset)
+    }
     rest = rest.subspan(n);
     if (step % 5 == 4) c.tick_cycle();
-    if (step % 7 == 6) c.send_record(socket.chunk);
+    if (step % 7 == 6) c.send_record(sent);
     if (!s.ps.geometry.contains(s.ps.cursor) || !s.ps.geometry.contains(s.ps.buffer_address)) {
       std::abort();
     }

@@ -98,6 +98,11 @@ class ConnectionTest : public ::testing::Test {
     socket.inbound.push_back(bytes);
     c.readable();
   }
+  // A stream from the host, read as the socket hands it out: readable events until all is read.
+  void feed_all(const ByteVector& bytes) {
+    socket.inbound.push_back(bytes);
+    for (int guard = 0; !socket.inbound.empty() && guard < 10000; ++guard) c.readable();
+  }
   std::vector<TraceRecord> trace_records() {
     std::ifstream f(trace_path, std::ios::binary);
     std::stringstream ss;

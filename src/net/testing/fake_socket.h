@@ -42,11 +42,14 @@ class FakeSocket : public platform::Socket {
   int send(std::span<const std::uint8_t> bytes) override {
     sent.emplace_back(bytes.begin(), bytes.end());
     wire.insert(wire.end(), bytes.begin(), bytes.end());
+    if (!host_reads) unsent_bytes += bytes.size();
     return send_error;
   }
+  std::size_t unsent() const override { return unsent_bytes; }
   void close() override {
     ++closes;
     watching = false;
+    unsent_bytes = 0;  // what was kept goes with the socket
   }
   std::uint32_t handle_value() const override { return 0x1234; }
   platform::LocalHost local_host() override { return {"pc", "10.0.0.9"}; }
@@ -60,6 +63,9 @@ class FakeSocket : public platform::Socket {
   platform::OpenResult open_result;
   int receive_error = 0;
   int send_error = 0;
+  // While the host does not read, everything sent stays unsent.
+  bool host_reads = true;
+  std::size_t unsent_bytes = 0;
   std::deque<std::vector<std::uint8_t>> inbound;
   std::vector<std::vector<std::uint8_t>> sent;
   std::vector<std::uint8_t> wire;  // everything sent, in order
