@@ -128,23 +128,9 @@ TEST_F(SessionTest, TheEditorAsksTheFrontEndsTypingContextAboutShift) {
 // lone AID goes out through the replies, and with screen capture on every keyboard restore of a
 // host write has the key dispatcher append the screen.
 TEST_F(SessionTest, KeysAndHostWritesReachEachOtherThroughTheSession) {
-  struct Saves final : keyboard::OperHooks {
+  struct Saves final : keyboard::NullOperHooks {
     std::vector<std::uint8_t> codes;
     void save_screen_to_disk(std::uint8_t code) override { codes.push_back(code); }
-    void run(std::uint8_t) override {}
-    Transfer transfer_dialog(std::uint8_t) override { return Transfer::Cancelled; }
-    bool options_notebook() override { return false; }
-    void reconfigure() override {}
-    void keyboard_editor() override {}
-    void refresh_menu() override {}
-    void print_pc_file() override {}
-    std::string session_file_name() override { return {}; }
-    void clear_session_file_name() override {}
-    void save_session() override {}
-    void save_session_as() override {}
-    void activate_neighbour_session(bool) override {}
-    void locate_cursor() override {}
-    void toggle_show_attributes() override {}
   } saves;
   session.keys.hooks().oper = &saves;
   feed(framed({0xF5, 0xC2, 0x1D, 0x40}));

@@ -191,7 +191,8 @@ class NullMacroHooks final : public MacroHooks {
   void control(Oper) override {}
   std::string keyboard_macro_name(std::uint8_t) override { return {}; }
 };
-class NullOperHooks final : public OperHooks {
+// Also the base of test fakes that want one or two of the hooks.
+class NullOperHooks : public OperHooks {
  public:
   void run(std::uint8_t) override {}
   Transfer transfer_dialog(std::uint8_t) override { return Transfer::Cancelled; }

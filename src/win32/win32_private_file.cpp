@@ -17,17 +17,7 @@ namespace {
 
 PrivateWrite fail(FileWriteError& error, DWORD code) {
   error.code = static_cast<int>(code);
-  wchar_t* buffer = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-  std::wstring text = n > 0 && buffer != nullptr ? std::wstring(buffer, n) : std::wstring();
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.' ||
-                           text.back() == L' ')) {
-    text.pop_back();
-  }
-  error.text = text.empty() ? "system error " + std::to_string(code) : win32::narrow(text);
+  error.text = win32::system_error_text(code);
   return PrivateWrite::Failed;
 }
 

@@ -32,4 +32,20 @@ inline std::string narrow(std::wstring_view text, UINT code_page = CP_ACP) {
   return out;
 }
 
+// The system's own text for an error code, without its closing full stop and line break, so
+// that it fits inside a sentence of ours.
+inline std::string system_error_text(DWORD code) {
+  wchar_t* buffer = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+  std::wstring text = n > 0 && buffer != nullptr ? std::wstring(buffer, n) : std::wstring();
+  if (buffer != nullptr) LocalFree(buffer);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L'.' ||
+                           text.back() == L' ')) {
+    text.pop_back();
+  }
+  return text.empty() ? "system error " + std::to_string(code) : narrow(text);
+}
+
 }  // namespace pelko::win32
