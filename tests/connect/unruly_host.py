@@ -103,8 +103,12 @@ def check(pelko, name):
             if len(stalled) != 1 or "stopped reading" not in stalled[0]:
                 failures.append("wanted one message that the host stopped reading, got %r"
                                 % stalled)
-            if run.returncode != 3 or "status NOTCONNECTED" not in lines:
-                failures.append("exit %d, wanted 3 with status NOTCONNECTED" % run.returncode)
+            # The session file reconnects automatically, so the session may already be trying
+            # the host again when pelko reports the closed connection.
+            if run.returncode != 3 or not ("status NOTCONNECTED" in lines or
+                                           "status CONNECTING" in lines):
+                failures.append("exit %d, wanted 3 with the connection closed or being made "
+                                "again" % run.returncode)
     elif name == "closer":
         host = Closer(listener)
         host.start()
