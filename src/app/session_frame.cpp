@@ -216,26 +216,26 @@ void SessionFrame::first_paint() {
   const FirstPaintAction action = first_paint_action(command_line_, session_from_command_line_);
   config::SessionProfile& profile = file_.profile;
   net::Connection& connection = session_.connection;
+  bool session_change = true;
   if (action.kind == FirstPaintAction::Kind::ConnectToHost) {
     config::set_text(profile.host_name, action.host);
     if (action.also_last_host) config::set_text(profile.last_host_name, action.host);
     connection.options.host = action.host;
     if (connection.start_connection(action.host)) {
-      refresh_session_window();
-      return;
+      session_change = false;
+    } else {
+      session_.screen.set_status(screen::Status::NotConnected);
+      // Retry goes on to the session change, which asks for another session.
+      session_change = ui_.message_box(connection.message(), "Pelko Connection Error",
+                                       platform::MessageIcon::None,
+                                       platform::MessageButtons::RetryCancel) ==
+                       platform::MessageAnswer::Retry;
+      if (session_change) config::set_text(profile.session_file, "");
     }
-    session_.screen.set_status(screen::Status::NotConnected);
-    if (ui_.message_box(connection.message(), "Pelko Connection Error",
-                        platform::MessageIcon::None,
-                        platform::MessageButtons::RetryCancel) != platform::MessageAnswer::Retry) {
-      refresh_session_window();
-      return;
-    }
-    config::set_text(profile.session_file, "");
   } else if (action.clear_session_file) {
     config::set_text(profile.session_file, "");
   }
-  connection.connect_session(net::ConnectReason::Interactive);
+  if (session_change) connection.connect_session(net::ConnectReason::Interactive);
   refresh_session_window();
 }
 

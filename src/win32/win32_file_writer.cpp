@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <random>
 
+#include "win32/win32_handle.h"
 #include "win32/win32_text.h"
 
 namespace pelko::platform {
@@ -30,28 +31,7 @@ bool refuse(FileWriteError& error, DWORD code, std::string text) {
   return false;
 }
 
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  void reset(HANDLE h) {
-    close();
-    h_ = h;
-  }
-  bool close() {
-    if (!valid()) return true;
-    const bool ok = CloseHandle(h_) != 0;
-    h_ = INVALID_HANDLE_VALUE;
-    return ok;
-  }
-
- private:
-  HANDLE h_;
-};
+using win32::Handle;
 
 // The file the bytes replace: the target, or the file a symbolic link or junction leads to, as
 // the system resolves it.

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "win32/win32_handle.h"
 #include "win32/win32_text.h"
 
 namespace pelko::platform {
@@ -27,24 +28,7 @@ PrivateWrite refuse(FileWriteError& error, DWORD code, const char* text) {
   return PrivateWrite::Refused;
 }
 
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { close(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
-  bool close() {
-    if (!valid()) return true;
-    const bool ok = CloseHandle(h_) != 0;
-    h_ = INVALID_HANDLE_VALUE;
-    return ok;
-  }
-
- private:
-  HANDLE h_;
-};
+using win32::Handle;
 
 // The process token's user, and the owner it gives new objects (an administrators' group for
 // an elevated administrator): a file of either is the user's own.
