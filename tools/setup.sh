@@ -11,6 +11,10 @@ packages=(
   wine wine64 fonts-wine xvfb xdotool imagemagick python3
   xfonts-base pcf2bdf
   s3270 hercules tshark
+  openssl libssl-dev stunnel4
+  cups cups-client printer-driver-cups-pdf poppler-utils
+  xclip xfonts-terminus libfreetype-dev fonts-dejavu-core
+  regina-rexx
 )
 
 missing=()
