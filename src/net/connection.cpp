@@ -396,6 +396,7 @@ void Connection::finish_record() {
     deliver = !data.empty();
   }
   if (deliver) {
+    last_received_.assign(data.begin(), data.end());
     if (screen_.modes.line_mode) {
       write_line_mode(data);
       hooks_.line_mode_record_written();

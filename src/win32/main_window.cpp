@@ -191,6 +191,9 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       on_timer(wp);
       return 0;
+    case kFrameWorkMessage:
+      if (running()) frame_->run_posted_work();
+      return 0;
     case WM_USER:
       if (wp == app::kSessionListChanged) {
         enumerate_sessions();
@@ -223,8 +226,10 @@ LRESULT MainWindow::on_create() {
 
   ui_.attach(hwnd_, nullptr, nullptr);
   socket_ = std::make_unique<WinsockSocket>(hwnd_);
+  file_chooser_.attach(hwnd_);
   frame_ = std::make_unique<app::SessionFrame>(
-      app::FramePlatform{ui_, clock_, *socket_, *ini_, *this, std::filesystem::path(directory)},
+      app::FramePlatform{ui_, clock_, *socket_, *ini_, *this, std::filesystem::path(directory),
+                         &file_chooser_},
       command_line_);
   ui_.set_sound_settings(&frame_->settings());
 
