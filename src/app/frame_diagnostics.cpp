@@ -1,6 +1,7 @@
 // The session frame's diagnostics and host-driven actions: debug screens, the assembler dump, and
 // what the host asks the PC to do (print a text, run a macro, swap sessions), carried out after
 // the record that asked for it.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -106,7 +107,38 @@ void SessionFrame::run(std::uint8_t oper_code) {
     save_debug_screen();
     return;
   }
+  if (oper_code == keyboard::code_of(keyboard::Oper::MacroDebugWindow)) {
+    debug_window_.set_place({profile().debug_left, profile().debug_top, profile().debug_width,
+                             profile().debug_height});
+    debug_window_.operate(diagnostics::DebugWindowAction::Show);
+    return;
+  }
   host_.run_window_function(oper_code);
+}
+
+void SessionFrame::debug_window_moved(const diagnostics::WindowRect& where) {
+  if (!debug_window_.moved(where)) return;
+  config::SessionProfile& p = profile();
+  const auto field = [](int v) {
+    return static_cast<std::int16_t>(std::clamp(v, -32768, 32767));
+  };
+  p.debug_left = field(where.left);
+  p.debug_top = field(where.top);
+  p.debug_width = field(where.width);
+  p.debug_height = field(where.height);
+}
+
+void SessionFrame::print_debug_window() {
+  const std::filesystem::path path(diagnostics::kDebugPrintFile);
+  platform::FileWriteError error;
+  if (!platform::write_file_atomically(path, debug_window_.text(), error)) {
+    ui_.message_box(printf_text("Error %d while saving %s", error.code, path.string()) + "\n" +
+                        error.text,
+                    kFileSaveErrorCaption, platform::MessageIcon::Exclamation,
+                    platform::MessageButtons::Ok);
+    return;
+  }
+  screen_output_->print_host_file(path);
 }
 
 // The temporary files carry the session letter, so that two sessions never write one file.

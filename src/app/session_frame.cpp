@@ -88,7 +88,8 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
       keyboard_files_(directory_, keyboard_table_, country_.layout, ui_, file_chooser_, *this),
       keyboard_(session_.screen, session_.keys, translator_, keyboard_table_, *this, *this),
       variables_(session_.screen),
-      status_expander_(variables_, local_time_now) {
+      status_expander_(variables_, local_time_now),
+      debug_window_(host_.debug_window_view()) {
   session_.keys.hooks().oper = this;
   session_.typing.set(&translator_);
   session_.host_actions.set_sink(this);

@@ -23,6 +23,7 @@
 #include "config/program_settings.h"
 #include "config/session_file.h"
 #include "datastream/host_actions.h"
+#include "diagnostics/debug_window.h"
 #include "display/font_layout.h"
 #include "display/pixels.h"
 #include "display/status_line.h"
@@ -94,6 +95,8 @@ class FrameHost {
   // call run_posted_work() once control is back in the message loop. The frame tick runs it at
   // the latest.
   virtual void post_frame_work() {}
+  // The debug window of a front end that has windows.
+  virtual diagnostics::DebugWindowView* debug_window_view() { return nullptr; }
 };
 
 struct FramePlatform {
@@ -165,6 +168,13 @@ class SessionFrame final : private net::ConnectionHooks,
   bool write_assembler_dump();
   // The file the debug screen functions and the assembler dump write or read, as given.
   static std::string debug_screen_path(std::string name);
+  // The debug window's lines and operations (Debug Functions > Macro Debug Window, the macros'
+  // Debug and DebugWindow, the macro trace).
+  diagnostics::DebugWindow& debug_window() { return debug_window_; }
+  // The window was moved or sized: its rectangle is kept in the profile.
+  void debug_window_moved(const diagnostics::WindowRect& where);
+  // Its Print button: the lines into pko$dbg.txt, printed as a PC file is.
+  void print_debug_window();
 
   display::StatusInputs status_inputs(const StatusExtras& extras) const;
   std::string expanded_title();
@@ -303,6 +313,7 @@ class SessionFrame final : private net::ConnectionHooks,
     std::string text;
   };
   std::deque<PostedHostAction> posted_;
+  diagnostics::DebugWindow debug_window_;
   std::uint8_t options_page_ = 0;
   int session_index_ = -1;
   bool loaded_ = false;

@@ -63,7 +63,7 @@ std::wstring register_window_classes(HINSTANCE instance) {
       {L"PelkoPadSelect", DefWindowProcW, 0, face},
       {L"PelkoButtonHelp", DefWindowProcW, 0, nullptr},
       {L"PelkoKeyPad", DefWindowProcW, 0, face},
-      {L"PelkoDebugWindow", DefWindowProcW, 0, face},
+      {kDebugWindowClass, DebugWindow::procedure, 0, face},
   }};
   for (const auto& window_class : classes) {
     WNDCLASSW wc{};
@@ -244,6 +244,7 @@ LRESULT MainWindow::on_create() {
       break;
   }
   own_index_ = result.session_index;
+  debug_window_.attach(instance_, frame_.get(), frame_->letter());
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
   initialised_ = true;
   return 0;
@@ -408,6 +409,7 @@ void MainWindow::end_session() {
   ended_ = true;
   KillTimer(hwnd_, kFrameTimer);
   KillTimer(hwnd_, kStartupTimer);
+  debug_window_.close();
   if (frame_ != nullptr) frame_->end();
   terminal_fonts_.destroy();
   program_fonts_.remove();

@@ -2,7 +2,7 @@
 """The host-driven actions and the Debug Functions' files through pelko32.exe, against the demo
 host.
 
-usage: diagnostics_checks.py remote_exec|debug_screen PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST
+usage: diagnostics_checks.py remote_exec|debug_screen|debug_window PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST
                              ARTIFACT_DIR
 
 remote_exec:  at the READY prompt, "PCEXEC ..." sends a macro: the session acknowledges the field
@@ -12,6 +12,9 @@ debug_screen: Debug Functions > Save Debug Screen asks for a name in "Save Scree
               and writes NAME.dbg with the last record the host sent; after the screen changed,
               Load Debug Screen ("Load a Debugging Screen") shows the saved screen again, and the
               host hears nothing of it; Make ASM Statements writes pelko.asm of the same record.
+debug_window: Debug Functions > Macro Debug Window opens "A - Debug Window" where the profile
+              says (10, 10, 200 by 300 in a new session file); Copy of its empty list replaces
+              the clipboard with an empty text; a new size is kept in the session file.
 """
 import os
 import subprocess
@@ -21,12 +24,13 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pelko_gui import GuiRun, Host, check, failures, install_copy, key, log_on, \
-    point_at_terminal, read_trace, set_session_option, start, trace_file, type_text, \
-    wait_until, window_exists  # noqa: E402
+    point_at_terminal, read_trace, session_field, set_session_option, start, trace_file, \
+    type_text, wait_until, window_exists  # noqa: E402
 from wine_session import wait_for_window, wine_session  # noqa: E402
 
 WM_COMMAND = 273
-DUMP_BUFFERS, SAVE_DEBUG, LOAD_DEBUG, MAKE_ASM = 3002, 3003, 3004, 3010
+DUMP_BUFFERS, SAVE_DEBUG, LOAD_DEBUG, MAKE_ASM, DEBUG_WINDOW = 3002, 3003, 3004, 3010, 1801
+DEBUG_TITLE, COPY_BUTTON = 'A - Debug Window', 2
 MESSAGE_BOX_TEXT, IDNO = 65535, 7
 UNLOCKED = 'Pelko A UNLOCKED'
 CONSENT = 'Pelko - Remote Execution'
@@ -162,13 +166,49 @@ def check_debug_screen(run, host):
         run.end_all([program])
 
 
+def check_debug_window(run, host):
+    program = start(run.env, run.exe, '/H', f'127.0.0.1:{host.port}')
+    try:
+        if not check(wait_for_window(run.env, UNLOCKED, 30), 'the logon panel'):
+            return
+        run.post(UNLOCKED, WM_COMMAND, DEBUG_WINDOW)
+        window = wait_for_window(run.env, DEBUG_TITLE, 20)
+        run.shot('debug_window')
+        if not check(window, f'"{DEBUG_TITLE}" opens'):
+            return
+        geometry = subprocess.run(['xdotool', 'getwindowgeometry', '--shell', window],
+                                  env=run.env, capture_output=True, text=True).stdout
+        values = dict(line.split('=', 1) for line in geometry.split())
+        x, y = int(values['X']), int(values['Y'])
+        check(5 <= x <= 40 and 5 <= y <= 60, f'the window opens near (10, 10): {values}')
+        subprocess.run(['xclip', '-selection', 'clipboard', '-i'], input=b'before', env=run.env,
+                       check=True, timeout=10)
+        run.tool('press', DEBUG_TITLE, str(COPY_BUTTON))
+
+        def clipboard():
+            got = subprocess.run(['xclip', '-selection', 'clipboard', '-o'], env=run.env,
+                                 capture_output=True, timeout=10)
+            return got.stdout if got.returncode == 0 else None
+        check(wait_until(lambda: clipboard() == b'', 10),
+              f'Copy of no lines leaves an empty text: {clipboard()!r}')
+        run.tool('size', DEBUG_TITLE, '260', '340')
+        time.sleep(0.5)
+    finally:
+        run.end_all([program])
+    check(session_field(run.pelko, run.session, 'DebugWidth') == '260' and
+          session_field(run.pelko, run.session, 'DebugHeight') == '340',
+          'the new size is kept: ' + session_field(run.pelko, run.session, 'DebugWidth') + 'x' +
+          session_field(run.pelko, run.session, 'DebugHeight'))
+
+
 def main():
     mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
     for path in (exe, wintool, pelko, demohost):
         if not os.path.exists(path):
             print(f'{path} is missing: build the native and mingw trees first')
             return 1
-    checks = {'remote_exec': check_remote_exec, 'debug_screen': check_debug_screen}
+    checks = {'remote_exec': check_remote_exec, 'debug_screen': check_debug_screen,
+              'debug_window': check_debug_window}
     if mode not in checks:
         print(f'unknown mode {mode}')
         return 2
