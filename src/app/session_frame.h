@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/screen_output.h"
 #include "app/session.h"
 #include "app/session_list.h"
 #include "app/startup.h"
@@ -33,6 +34,7 @@
 #include "platform/clock.h"
 #include "platform/file_chooser.h"
 #include "platform/ini_store.h"
+#include "platform/printer.h"
 #include "platform/session_window.h"
 #include "platform/socket.h"
 #include "platform/ui.h"
@@ -96,6 +98,8 @@ struct FramePlatform {
   FrameHost& host;
   // Where key.lst, country.lst, the keyboard files and relative session files are.
   std::filesystem::path program_directory;
+  // The system's printers; none when null.
+  platform::Printers* printers = nullptr;
 };
 
 // The status line's inputs that the frame does not know: a mouse selection's size.
@@ -202,7 +206,8 @@ class SessionFrame final : private net::ConnectionHooks,
   void save_session() override { save_session_file(); }
 
   // OperHooks
-  void run(std::uint8_t oper_code) override { host_.run_window_function(oper_code); }
+  void run(std::uint8_t oper_code) override;
+  void key_starting(keyboard::KeyWord key) override;
   Transfer transfer_dialog(std::uint8_t oper_code) override;
   bool options_notebook() override;
   void reconfigure() override { apply_profile(); }
@@ -231,6 +236,10 @@ class SessionFrame final : private net::ConnectionHooks,
   void switch_lock_off(Lock lock) override { host_.switch_lock_off(lock); }
 
   std::filesystem::path path_of(std::string_view name) const { return directory_ / name; }
+  // The profile's printing and save-to-disk options into the print subsystem.
+  void apply_print_options();
+  // File > Page Setup: the print options of the profile through the printers' dialog.
+  void page_setup();
   config::WindowMetrics metrics() const;
 
   platform::Ui& ui_;
@@ -250,18 +259,20 @@ class SessionFrame final : private net::ConnectionHooks,
 
   MacroEngine null_macros_;
   TransferDialogs null_transfers_;
-  ScreenOutput null_screen_output_;
   ConfigurationDialogs null_dialogs_;
   Keypad null_keypad_;
   MacroEngine* macros_ = &null_macros_;
   TransferDialogs* transfers_ = &null_transfers_;
-  ScreenOutput* screen_output_ = &null_screen_output_;
+  ScreenOutput* screen_output_ = nullptr;  // the core's own until a front end gives one
   ConfigurationDialogs* dialogs_ = &null_dialogs_;
   Keypad* keypad_ = &null_keypad_;
 
   keyboard::KeyboardInput keyboard_;
   SessionVariables variables_;
   SessionTemplateExpander status_expander_;
+  platform::NoPrinters no_printers_;
+  platform::Printers& printers_;
+  CoreScreenOutput core_output_;
   FrameTicker ticker_;
   std::string last_played_macro_;
   std::uint8_t options_page_ = 0;

@@ -38,6 +38,11 @@ class ScreenOutput {
   // SaveScreenToDisk and AppendScreenToDisk.
   virtual void save_screen_to_disk(std::uint8_t) {}
   virtual void print_pc_file() {}
+  // PrintScreen (ask false) and PrintScreenAsk (ask true).
+  virtual void print_screen(bool) {}
+  // Every key but PrintScreen, as it starts: the held screen of a two-up print is then no
+  // longer the one held just now.
+  virtual void key_pressed() {}
 };
 
 class ConfigurationDialogs {

@@ -131,6 +131,9 @@ class OperHooks {
   // SaveScreenToDisk (replace when the profile says so) and AppendScreenToDisk.
   virtual void save_screen_to_disk(std::uint8_t oper_code) = 0;
   virtual void print_pc_file() = 0;
+  // Every key the dispatcher goes on to carry out, before its function runs (printing notes
+  // whether Print Screen was pressed twice in a row).
+  virtual void key_starting(KeyWord) {}
   // The session file: its name, clearing it (a temporary "$" session is saved under a new name),
   // and saving it.
   virtual std::string session_file_name() = 0;
