@@ -228,6 +228,39 @@ TEST_F(FramePrintTest, PrintPcFilePrintsTheProgramDirectorysFile) {
   EXPECT_EQ(documents()[0].pages.at(0).texts.at(0).text, "PC PRINT LINE");
 }
 
+// The selection subsystem's side: a selection shown on the first row, columns 1 to 3.
+class ShownSelection final : public keyboard::SelectionHooks {
+ public:
+  bool mouse_drag_in_progress() override { return false; }
+  void end_captured_selection_drag() override {}
+  bool take_down_selection() override {
+    ++taken_down;
+    return true;
+  }
+  void stop_selection_flash() override {}
+  void reset_paste_state() override {}
+  void destroy_context_menu() override {}
+  void run(keyboard::Edit, bool) override {}
+  bool position_from_macro() override { return false; }
+  void move_cursor_to_mouse() override {}
+  bool find_on_every_screen() override { return false; }
+  std::optional<screen::CellRect> shown_selection() override {
+    return screen::CellRect{0, 1, 1, 3};
+  }
+  int taken_down = 0;
+};
+
+TEST_F(FramePrintTest, PrintScreenPrintsAShownSelectionAlone) {
+  ShownSelection selection;
+  frame.session().keys.hooks().selection = &selection;
+  press("PrintScreen");
+  const PrintedPage& page = documents().at(0).pages.at(0);
+  ASSERT_EQ(page.texts.size(), 1u);
+  EXPECT_EQ(page.texts[0].text, "ELL");
+  EXPECT_EQ(page.texts[0].x, 0);
+  EXPECT_EQ(selection.taken_down, 0) << "printing keeps the selection";
+}
+
 TEST_F(FramePrintTest, WithoutPrintersPrintingSaysSo) {
   SessionFrame bare{{ui, clock, socket, ini, host, dir}};
   std::string error;

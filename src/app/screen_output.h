@@ -28,8 +28,9 @@ class CoreScreenOutput final : public ScreenOutput {
     printing_.save_screen_to_disk(oper_code, {});
   }
   void print_pc_file() override { printing_.print_file(directory_ / kPcPrintFile); }
-  // The mouse selection is the selection subsystem's; until it tells, the whole screen prints.
-  void print_screen(bool ask) override { printing_.print_screen(ask, std::nullopt); }
+  void print_screen(bool ask, std::optional<screen::CellRect> selection) override {
+    printing_.print_screen(ask, selection);
+  }
   void key_pressed() override { printing_.key_pressed(); }
 
  private:

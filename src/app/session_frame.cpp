@@ -409,7 +409,8 @@ void SessionFrame::run(std::uint8_t oper_code) {
   using keyboard::Oper;
   if (oper_code == keyboard::code_of(Oper::PrintScreen) ||
       oper_code == keyboard::code_of(Oper::PrintScreenAsk)) {
-    screen_output_->print_screen(oper_code == keyboard::code_of(Oper::PrintScreenAsk));
+    screen_output_->print_screen(oper_code == keyboard::code_of(Oper::PrintScreenAsk),
+                                 session_.keys.hooks().selection->shown_selection());
     return;
   }
   host_.run_window_function(oper_code);

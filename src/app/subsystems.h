@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "keyboard/dispatcher_hooks.h"
 #include "keyboard/event_macros.h"
+#include "screen/cell_text.h"
 
 namespace pelko::app {
 
@@ -38,8 +40,8 @@ class ScreenOutput {
   // SaveScreenToDisk and AppendScreenToDisk.
   virtual void save_screen_to_disk(std::uint8_t) {}
   virtual void print_pc_file() {}
-  // PrintScreen (ask false) and PrintScreenAsk (ask true).
-  virtual void print_screen(bool) {}
+  // PrintScreen (ask false) and PrintScreenAsk (ask true), of the selection when one is shown.
+  virtual void print_screen(bool, std::optional<screen::CellRect>) {}
   // Every key but PrintScreen, as it starts: the held screen of a two-up print is then no
   // longer the one held just now.
   virtual void key_pressed() {}

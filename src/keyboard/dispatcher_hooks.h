@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "keyword/key_word.h"
+#include "screen/cell_text.h"
 
 namespace pelko::keyboard {
 
@@ -80,6 +81,9 @@ class SelectionHooks {
   virtual void move_cursor_to_mouse() = 0;
   // Find marks are renewed on every new screen (FindRepeat after each keyboard restore).
   virtual bool find_on_every_screen() = 0;
+  // The rectangle of the selection shown now, in rows and columns of the screen: PrintScreen
+  // and PrintScreenAsk keep it up and print only its cells.
+  virtual std::optional<screen::CellRect> shown_selection() { return std::nullopt; }
 };
 
 // The toolbar and keypad windows.

@@ -7,7 +7,8 @@ usage: print_checks.py screen|two_up|file|no_printer|not_found|save PELKO32_EXE 
 
 screen:     File > Print Screen of the demo host's data set list gives one PDF page whose text
             holds every row of the screen, as the native client shows it, in its own row: the
-            rows' heights on the page step evenly with the row number.
+            rows' heights on the page step evenly with the row number. Print Screen Ask opens
+            the print dialog (the keyboard LOCKED meanwhile), and its OK prints the same.
 two_up:     Page Setup turned to Two Up, then Print Screen on the main menu, Enter on "3" and
             Print Screen on the data set list give one page with the menu above the list; the
             Page Setup choice is kept in the session file.
@@ -17,7 +18,8 @@ no_printer: without any printer, Print Screen says "No printer is installed." in
             "Printer Error" box.
 not_found:  a session whose printer name is not installed says "Printer not found - NAME".
 save:       File > Save Screen to Disk writes screen.txt with the screen's text (the logon
-            panel's password never in it); needs no printer.
+            panel's password never in it); a key bound to ScreenCapture puts "C" on the status
+            line, saves at once and appends the next screen with two empty lines. No printer.
 
 The modes that need the queue end with 77 (skipped) only when cupsd cannot be started at all.
 """
@@ -36,7 +38,7 @@ from pelko_gui import GuiRun, Host, check, failures, install_copy, key, log_on, 
 from wine_session import wait_for_window, wine_session  # noqa: E402
 
 WM_COMMAND = 273
-PRINT_SCREEN, PAGE_SETUP, SAVE_SCREEN = 1006, 1008, 1009
+PRINT_SCREEN, PRINT_SCREEN_ASK, PAGE_SETUP, SAVE_SCREEN = 1006, 1007, 1008, 1009
 IDC_PAGE_TWO_UP = 1114
 MESSAGE_BOX_TEXT = 65535
 TITLE = 'Pelko A UNLOCKED'
@@ -160,6 +162,20 @@ def check_screen(run, host, queue):
         check(any('DSLIST' in t for _, _, t in lines), f'the data set list is printed: {lines}')
         check_rows(rows_on_page(lines, reference), 'the data set list')
         check(window_exists(env, TITLE), 'the status is UNLOCKED again after the print')
+
+        # Print Screen Ask: the keyboard is locked while the print dialog is open.
+        run.post(TITLE, WM_COMMAND, PRINT_SCREEN_ASK)
+        if not check(wait_for_window(env, 'Print', 20), 'Print Screen Ask opens the print dialog'):
+            return
+        check(wait_for_window(env, 'Pelko A LOCKED', 10), 'the status is LOCKED meanwhile')
+        wait_until(lambda: False, 0.5)
+        run.shot('print_dialog')
+        run.tool('press', 'Print', '1')
+        pdfs = queue.wait_pdfs(2)
+        if check(len(pdfs) == 2, f'a second PDF after the dialog\'s OK: {pdfs}'):
+            keep_artifacts(run, pdfs[1:], 'screen_ask')
+            check_rows(rows_on_page(lines_of(pdfs[1]), reference), 'the asked print')
+        check(wait_for_window(env, TITLE, 10), 'UNLOCKED again after the asked print')
     finally:
         run.end_all([program])
 
@@ -201,14 +217,21 @@ def check_two_up(run, host, queue):
     check(values.split()[2:3] == ['01'], f'Two Up is kept in the session file: {values}')
 
 
-def check_file(run, host, queue, keymap_gen, keymap_txt):
-    # Alt+P prints the PC print file in this installation's keyboard.
+def bind_alt(run, keymap_gen, keymap_txt, letter, function):
+    """This installation's keyboard with Alt+letter bound to an Oper function (the shipped one
+    binds none of the functions tested here)."""
     text = open(keymap_txt).read()
-    text = re.sub(r'^(P\s*\|[^|]*\|[^|]*\|[^|]*\|)\s*-\s*$', r'\1 O:PrintPCFile!', text,
-                  flags=re.M)
+    text, n = re.subn(r'^(' + letter + r'\s*\|[^|]*\|[^|]*\|[^|]*\|)\s*-\s*$',
+                      r'\1 O:' + function + '!', text, flags=re.M)
+    if n != 1:
+        raise SystemExit(f'no free Alt+{letter} in {keymap_txt}')
     source = os.path.join(run.install, 'print_keymap.txt')
     open(source, 'w').write(text)
     subprocess.run([keymap_gen, source, os.path.join(run.install, 'standard.key')], check=True)
+
+
+def check_file(run, host, queue, keymap_gen, keymap_txt):
+    bind_alt(run, keymap_gen, keymap_txt, 'P', 'PrintPCFile')
     digits = ''.join(str(i % 10) for i in range(300))
     with open(os.path.join(run.install, 'pko$prnt.txt'), 'w') as f:
         f.write('PC PRINT FIRST LINE\n' + digits + '\nPC PRINT LAST LINE\n')
@@ -249,7 +272,8 @@ def check_message(run, host, env, want):
         run.end_all([program])
 
 
-def check_save(run, host):
+def check_save(run, host, keymap_gen, keymap_txt):
+    bind_alt(run, keymap_gen, keymap_txt, 'K', 'ScreenCapture')
     program, logged_on = start_logged_on(run, host, run.env)
     try:
         if not logged_on or not to_data_set_list(run, host, run.env):
@@ -268,6 +292,27 @@ def check_save(run, host):
               f'screen.txt holds the screen, CR LF after each row:\n{saved!r}\n' +
               '\n'.join(reference))
         check(b'secret' not in saved, 'the password is not in it')
+
+        # Screen capture: the status line's first character is "C", the screen is saved at once
+        # (replacing the file), and each new screen is appended with two empty lines.
+        point_at_terminal(run.env, run.wintool, TITLE)
+        key(run.env, 'alt+k')
+        status = wait_until(lambda: run.tool('text', TITLE, 'PelkoStat'), 10,
+                            ready=lambda t: t.startswith('C'))
+        check(isinstance(status, str) and status.startswith('C'),
+              f'the status line starts with "C" in capture mode: {status!r}')
+        before = len(host.inbound())
+        key(run.env, 'F3')  # back to the menu
+        host.wait_inbound(before + 1)
+        menu = reference_screens(run.pelko, host.port, 'demo1{Tab}secret{Enter}')[-1][0]
+        captured = wait_until(lambda: open(path, 'rb').read().decode('cp1252').split('\r\n'), 20,
+                              ready=lambda r: len(r) >= 24 + 24 + 2 + 1)
+        shutil.copy(path, os.path.join(run.artifacts, 'print_capture.txt'))
+        check(isinstance(captured, list) and len(captured) == 51 and
+              [r.rstrip() for r in captured[:24]] == [r.rstrip() for r in reference] and
+              [r.rstrip() for r in captured[24:48]] == [r.rstrip() for r in menu] and
+              captured[48:] == ['', '', ''],
+              f'the capture holds the list, then the menu and two empty lines: {captured!r}')
     finally:
         run.end_all([program])
 
@@ -291,7 +336,7 @@ def main():
         host = Host(demohost, tmp)
         try:
             if mode == 'save':
-                check_save(run, host)
+                check_save(run, host, keymap_gen, keymap_txt)
             elif mode == 'no_printer':
                 # A server that is not there: the spooler finds no printer at all.
                 env = dict(env, CUPS_SERVER=os.path.join(tmp, 'no-cups.sock'))
