@@ -9,6 +9,8 @@
 #include "display/position_display.h"
 #include "display/snapshot.h"
 #include "net/trace.h"
+#include "print/layout.h"
+#include "print/page_setup.h"
 
 namespace pelko::app {
 
@@ -89,7 +91,10 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
       keyboard_(session_.screen, session_.keys, translator_, keyboard_table_, *this, *this),
       variables_(session_.screen),
       status_expander_(variables_, local_time_now),
+      printers_(platform.printers != nullptr ? *platform.printers : no_printers_),
+      core_output_(session_.screen, printers_, status_expander_, directory_),
       debug_window_(host_.debug_window_view()) {
+  screen_output_ = &core_output_;
   session_.keys.hooks().oper = this;
   session_.typing.set(&translator_);
   session_.host_actions.set_sink(this);
@@ -101,7 +106,7 @@ SessionFrame::~SessionFrame() { end(); }
 void SessionFrame::set_subsystems(const Subsystems& s) {
   macros_ = s.macros != nullptr ? s.macros : &null_macros_;
   transfers_ = s.transfers != nullptr ? s.transfers : &null_transfers_;
-  screen_output_ = s.screen_output != nullptr ? s.screen_output : &null_screen_output_;
+  screen_output_ = s.screen_output != nullptr ? s.screen_output : &core_output_;
   dialogs_ = s.dialogs != nullptr ? s.dialogs : &null_dialogs_;
   keypad_ = s.keypad != nullptr ? s.keypad : &null_keypad_;
 }
@@ -211,6 +216,7 @@ void SessionFrame::apply_profile() {
   k.keyclick_sound = std::string(config::text_of(p.keyclick_sound));
   variables_.host_name = std::string(config::text_of(p.host_name));
   variables_.session_name = std::string(config::text_of(p.session_name));
+  apply_print_options();
   // A new profile chooses its screen anew: the mode is "none chosen" until the erase below
   // switches to the default size, so an edited default size takes effect at once.
   session_.screen.ps.mode = screen::ScreenMode::None;
@@ -396,7 +402,82 @@ keyboard::OperHooks::Transfer SessionFrame::transfer_dialog(std::uint8_t oper_co
   return transfers_->run(oper_code);
 }
 
-bool SessionFrame::options_notebook() { return dialogs_->options_notebook(options_page_); }
+bool SessionFrame::options_notebook() {
+  // Page Setup changes the print options alone, which take effect at once: the reconfiguring
+  // of a notebook's OK would erase the host's screen for a margin.
+  if (options_page_ == kPrintPage) {
+    page_setup();
+    return false;
+  }
+  return dialogs_->options_notebook(options_page_);
+}
+
+void SessionFrame::run(std::uint8_t oper_code) {
+  using keyboard::Oper;
+  if (oper_code == keyboard::code_of(Oper::PrintScreen) ||
+      oper_code == keyboard::code_of(Oper::PrintScreenAsk)) {
+    screen_output_->print_screen(oper_code == keyboard::code_of(Oper::PrintScreenAsk),
+                                 session_.keys.hooks().selection->shown_selection());
+    return;
+  }
+  host_.run_window_function(oper_code);
+}
+
+void SessionFrame::key_starting(keyboard::KeyWord key) {
+  if (!key.is(keyboard::Oper::PrintScreen)) screen_output_->key_pressed();
+}
+
+void SessionFrame::apply_print_options() {
+  const config::SessionProfile& p = file_.profile;
+  print::PrintOptions& o = core_output_.printing().options;
+  for (std::size_t m = 0; m < o.layouts.size(); ++m) {
+    print::PrintLayout& layout = o.layouts[m];
+    layout.font = std::string(config::text_of(p.print_layouts[m].font));
+    layout.values = p.print_layouts[m].values;
+    // A damaged file's layout that cannot give a page prints with the standard one.
+    if (!print::layout_gives_page(layout) || layout.font.empty()) {
+      const config::PrintLayout standard = config::default_print_layout(static_cast<int>(m));
+      layout.font = std::string(config::text_of(standard.font));
+      layout.values = standard.values;
+    }
+  }
+  o.print_setting = p.print_setting;
+  o.user_name = std::string(config::text_of(p.user_name));
+  o.printer_name = std::string(config::text_of(p.printer_name));
+  if (o.printer_name.empty()) o.printer_name = std::string(platform::kDefaultPrinterName);
+  o.save_file_name = std::string(config::text_of(p.save_screen_file));
+  o.save_append = p.save_screen_append != 0;
+}
+
+void SessionFrame::page_setup() {
+  config::SessionProfile& p = file_.profile;
+  platform::PageSetupValues v;
+  for (const config::PrintLayout& layout : p.print_layouts) {
+    v.layouts.push_back({std::string(config::text_of(layout.font)),
+                         {layout.values.begin(), layout.values.end()}});
+  }
+  v.user_name = std::string(config::text_of(p.user_name));
+  v.printer_name = core_output_.printing().options.printer_name;
+  v.print_setting = p.print_setting;
+  const screen::Screen& screen = session_.screen;
+  v.mode = static_cast<int>(
+      print::screen_print_mode(screen.ps.geometry, screen.options.model, screen.default_size()));
+  if (!printers_.page_setup(v)) return;
+  if (const std::string refusal = print::page_setup_refusal(v); !refusal.empty()) {
+    ui_.message_box(refusal, print::kPageSetupCaption, platform::MessageIcon::Exclamation,
+                    platform::MessageButtons::Ok);
+    return;
+  }
+  for (std::size_t m = 0; m < p.print_layouts.size(); ++m) {
+    config::set_text(p.print_layouts[m].font, v.layouts[m].font);
+    std::copy(v.layouts[m].values.begin(), v.layouts[m].values.end(),
+              p.print_layouts[m].values.begin());
+  }
+  config::set_text(p.user_name, v.user_name);
+  config::set_text(p.printer_name, v.printer_name);
+  p.print_setting = v.print_setting;
+  apply_print_options();
+}
 
 void SessionFrame::keyboard_editor() { dialogs_->keyboard_editor(); }
 

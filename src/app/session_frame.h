@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "app/command_line.h"
+#include "app/screen_output.h"
 #include "app/session.h"
 #include "app/session_list.h"
 #include "app/startup.h"
@@ -36,6 +37,7 @@
 #include "platform/clock.h"
 #include "platform/file_chooser.h"
 #include "platform/ini_store.h"
+#include "platform/printer.h"
 #include "platform/session_window.h"
 #include "platform/socket.h"
 #include "platform/ui.h"
@@ -109,6 +111,8 @@ struct FramePlatform {
   std::filesystem::path program_directory;
   // The file chooser dialog; none: every choice is cancelled.
   platform::FileChooser* file_chooser = nullptr;
+  // The system's printers; none when null.
+  platform::Printers* printers = nullptr;
 };
 
 // The status line's inputs that the frame does not know: a mouse selection's size.
@@ -237,6 +241,7 @@ class SessionFrame final : private net::ConnectionHooks,
 
   // OperHooks
   void run(std::uint8_t oper_code) override;
+  void key_starting(keyboard::KeyWord key) override;
   Transfer transfer_dialog(std::uint8_t oper_code) override;
   bool options_notebook() override;
   void reconfigure() override { apply_profile(); }
@@ -272,6 +277,10 @@ class SessionFrame final : private net::ConnectionHooks,
   void set_host_action_files();
 
   std::filesystem::path path_of(std::string_view name) const { return directory_ / name; }
+  // The profile's printing and save-to-disk options into the print subsystem.
+  void apply_print_options();
+  // File > Page Setup: the print options of the profile through the printers' dialog.
+  void page_setup();
   config::WindowMetrics metrics() const;
 
   platform::Ui& ui_;
@@ -292,18 +301,20 @@ class SessionFrame final : private net::ConnectionHooks,
 
   MacroEngine null_macros_;
   TransferDialogs null_transfers_;
-  ScreenOutput null_screen_output_;
   ConfigurationDialogs null_dialogs_;
   Keypad null_keypad_;
   MacroEngine* macros_ = &null_macros_;
   TransferDialogs* transfers_ = &null_transfers_;
-  ScreenOutput* screen_output_ = &null_screen_output_;
+  ScreenOutput* screen_output_ = nullptr;  // the core's own until a front end gives one
   ConfigurationDialogs* dialogs_ = &null_dialogs_;
   Keypad* keypad_ = &null_keypad_;
 
   keyboard::KeyboardInput keyboard_;
   SessionVariables variables_;
   SessionTemplateExpander status_expander_;
+  platform::NoPrinters no_printers_;
+  platform::Printers& printers_;
+  CoreScreenOutput core_output_;
   FrameTicker ticker_;
   std::string last_played_macro_;
   EventMacroSwitches event_switches_;

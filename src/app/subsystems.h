@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "keyboard/dispatcher_hooks.h"
 #include "keyboard/event_macros.h"
+#include "screen/cell_text.h"
 
 namespace pelko::app {
 
@@ -41,6 +43,11 @@ class ScreenOutput {
   virtual void print_pc_file() {}
   // The host's PC print: a text file the session wrote, printed as Print PC File prints one.
   virtual void print_host_file(const std::filesystem::path&) {}
+  // PrintScreen (ask false) and PrintScreenAsk (ask true), of the selection when one is shown.
+  virtual void print_screen(bool, std::optional<screen::CellRect>) {}
+  // Every key but PrintScreen, as it starts: the held screen of a two-up print is then no
+  // longer the one held just now.
+  virtual void key_pressed() {}
 };
 
 class ConfigurationDialogs {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "keyword/key_word.h"
+#include "screen/cell_text.h"
 
 namespace pelko::keyboard {
 
@@ -80,6 +81,9 @@ class SelectionHooks {
   virtual void move_cursor_to_mouse() = 0;
   // Find marks are renewed on every new screen (FindRepeat after each keyboard restore).
   virtual bool find_on_every_screen() = 0;
+  // The rectangle of the selection shown now, in rows and columns of the screen: PrintScreen
+  // and PrintScreenAsk keep it up and print only its cells.
+  virtual std::optional<screen::CellRect> shown_selection() { return std::nullopt; }
 };
 
 // The toolbar and keypad windows.
@@ -131,6 +135,9 @@ class OperHooks {
   // SaveScreenToDisk (replace when the profile says so) and AppendScreenToDisk.
   virtual void save_screen_to_disk(std::uint8_t oper_code) = 0;
   virtual void print_pc_file() = 0;
+  // Every key the dispatcher goes on to carry out, before its function runs (printing notes
+  // whether Print Screen was pressed twice in a row).
+  virtual void key_starting(KeyWord) {}
   // The session file: its name, clearing it (a temporary "$" session is saved under a new name),
   // and saving it.
   virtual std::string session_file_name() = 0;

@@ -108,6 +108,7 @@ void KeyDispatcher::dispatch(KeyWord key, bool forced) {
       return;  // shift keys and the unused kinds
   }
 
+  hooks_.oper->key_starting(key);
   if (!key.is(Edit::Undo) && !key.is(Edit::Reset)) {
     screen_.ps.undo.available = true;
   }

@@ -227,9 +227,10 @@ LRESULT MainWindow::on_create() {
   ui_.attach(hwnd_, nullptr, nullptr);
   socket_ = std::make_unique<WinsockSocket>(hwnd_);
   file_chooser_.attach(hwnd_);
+  printers_ = std::make_unique<Win32Printers>(hwnd_, instance_);
   frame_ = std::make_unique<app::SessionFrame>(
       app::FramePlatform{ui_, clock_, *socket_, *ini_, *this, std::filesystem::path(directory),
-                         &file_chooser_},
+                         &file_chooser_, printers_.get()},
       command_line_);
   ui_.set_sound_settings(&frame_->settings());
 

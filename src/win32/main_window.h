@@ -36,6 +36,7 @@
 #include "win32/terminal_fonts.h"
 #include "win32/terminal_painter.h"
 #include "win32/win32_ini_store.h"
+#include "win32/win32_printer.h"
 #include "win32/win32_ui.h"
 #include "win32/winsock_socket.h"
 
@@ -158,6 +159,7 @@ class MainWindow final : public app::FrameHost, public RedrawTarget {
   DebugWindow debug_window_;
   std::unique_ptr<PrivateProfileStore> ini_;
   std::unique_ptr<WinsockSocket> socket_;
+  std::unique_ptr<Win32Printers> printers_;
   std::unique_ptr<app::SessionFrame> frame_;
 
   ProgramFonts program_fonts_;

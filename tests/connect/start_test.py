@@ -221,6 +221,33 @@ def case_full(place, host):
             f.close()
 
 
+def case_savescreen(place, host):
+    """Save Screen to Disk writes the screen as text to FILENAME in the program directory, the
+    password typed into its non-display field as blanks; screen capture then appends every new
+    screen with two empty lines; Print Screen without a printer says so."""
+    hostport = "127.0.0.1:%d" % host.port
+    run = place.start("--send", "alice{Tab}hidden", "--send", "{SaveScreenToDisk}",
+                      "--send", "{ScreenCapture}", "--send", "{Enter}", "--send", "{PrintScreen}",
+                      "/H", hostport)
+    lines = expect(run, 0, "session A standard.ses", logon=False,
+                   message="Printer Error: No printer is installed.")
+    with open(place.path("screen.txt"), "rb") as f:
+        saved = f.read().decode("cp1252")
+    rows = saved.split("\n")
+    if rows[0].rstrip() != LOGON:
+        raise Failure("screen.txt does not start with the logon screen:\n" + saved)
+    if "hidden" in saved.lower():
+        raise Failure("the password reached screen.txt:\n" + saved)
+    if "alice" not in saved.lower():
+        raise Failure("the typed user id is not in screen.txt:\n" + saved)
+    # The capture's own first save replaced the file; the Enter's new screen follows it.
+    if len(rows) != 24 + 24 + 2 + 1 or rows[48:] != ["", "", ""]:
+        raise Failure("not one screen, the next one and two empty lines: %d rows\n%s"
+                      % (len(rows), saved))
+    if rows[24:48] != [line for line in lines[1:25]]:
+        raise Failure("the captured screen is not the one shown:\n" + saved + "\n" + run.stdout)
+
+
 CASES = {name[5:]: f for name, f in globals().items() if name.startswith("case_")}
 
 

@@ -1,0 +1,42 @@
+// The session's own screen output: printing and saving the screen through the portable print
+// subsystem, on whatever printers the front end has. The frame answers with it unless a front
+// end gives another ScreenOutput.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "app/subsystems.h"
+#include "print/printing.h"
+
+namespace pelko::app {
+
+// The host's PC-print data waits in this file of the program directory.
+inline constexpr std::string_view kPcPrintFile = "pko$prnt.txt";
+
+class CoreScreenOutput final : public ScreenOutput {
+ public:
+  CoreScreenOutput(screen::Screen& screen, platform::Printers& printers,
+                   display::TemplateExpander& expander, std::filesystem::path program_directory)
+      : printing_(screen, printers, expander), directory_(std::move(program_directory)) {}
+
+  print::Printing& printing() { return printing_; }
+
+  // The save file's name is taken from the working directory, which pelko32.exe makes the
+  // program directory.
+  void save_screen_to_disk(std::uint8_t oper_code) override {
+    printing_.save_screen_to_disk(oper_code, {});
+  }
+  void print_pc_file() override { printing_.print_file(directory_ / kPcPrintFile); }
+  void print_host_file(const std::filesystem::path& file) override { printing_.print_file(file); }
+  void print_screen(bool ask, std::optional<screen::CellRect> selection) override {
+    printing_.print_screen(ask, selection);
+  }
+  void key_pressed() override { printing_.key_pressed(); }
+
+ private:
+  print::Printing printing_;
+  std::filesystem::path directory_;
+};
+
+}  // namespace pelko::app
