@@ -147,6 +147,8 @@ void SessionFrame::set_host_action_files() {
   const std::string tail = l == ' ' ? std::string() : std::string(1, l);
   session_.host_actions.set_files(path_of("pko$prnt" + tail + ".txt"),
                                   path_of("pko$exec" + tail + ".mac"));
+  // PrintPCFile prints the host's last print again: this session's file.
+  core_output_.set_pc_print_file(path_of("pko$prnt" + tail + ".txt"));
 }
 
 void SessionFrame::host_action_ready(datastream::HostActionKind kind,

@@ -18,7 +18,12 @@ class CoreScreenOutput final : public ScreenOutput {
  public:
   CoreScreenOutput(screen::Screen& screen, platform::Printers& printers,
                    display::TemplateExpander& expander, std::filesystem::path program_directory)
-      : printing_(screen, printers, expander), directory_(std::move(program_directory)) {}
+      : printing_(screen, printers, expander),
+        directory_(std::move(program_directory)),
+        pc_print_file_(directory_ / kPcPrintFile) {}
+
+  // The session's own host print file (its name carries the session letter).
+  void set_pc_print_file(std::filesystem::path file) { pc_print_file_ = std::move(file); }
 
   print::Printing& printing() { return printing_; }
 
@@ -27,7 +32,7 @@ class CoreScreenOutput final : public ScreenOutput {
   void save_screen_to_disk(std::uint8_t oper_code) override {
     printing_.save_screen_to_disk(oper_code, {});
   }
-  void print_pc_file() override { printing_.print_file(directory_ / kPcPrintFile); }
+  void print_pc_file() override { printing_.print_file(pc_print_file_); }
   void print_host_file(const std::filesystem::path& file) override { printing_.print_file(file); }
   void print_screen(bool ask, std::optional<screen::CellRect> selection) override {
     printing_.print_screen(ask, selection);
@@ -37,6 +42,7 @@ class CoreScreenOutput final : public ScreenOutput {
  private:
   print::Printing printing_;
   std::filesystem::path directory_;
+  std::filesystem::path pc_print_file_;
 };
 
 }  // namespace pelko::app
