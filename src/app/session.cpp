@@ -21,7 +21,8 @@ Session::Session(SessionPlatform platform, std::string trace_path)
       replies(screen, connection),
       structured_fields(screen, connection, replies, dispatcher),
       keys(screen),
-      editor(screen, *keys.hooks().selection, no_event_macros(), typing),
+      selection(screen, keys, find_options),
+      editor(screen, selection, no_event_macros(), typing),
       link_(connection) {
   replies.take_read_buffer_start_from(&dispatcher);
   auto& c = dispatcher.collaborators();
@@ -31,6 +32,7 @@ Session::Session(SessionPlatform platform, std::string trace_path)
   keys.hooks().replies = &reply_link_;
   keys.hooks().link = &link_;
   keys.hooks().editor = &editor;
+  keys.hooks().selection = &selection;
 }
 
 }  // namespace pelko::app
