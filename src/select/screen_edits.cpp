@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "screen/fields.h"
-#include "select/cell_text_use.h"
+#include "screen/cell_text.h"
 
 namespace pelko::select {
 
@@ -81,7 +81,7 @@ std::string box_text(screen::PresentationSpace& ps, Box box, bool fields) {
           continue;
         }
       }
-      out += static_cast<char>(cell_text(ps.planes, a, attribute));
+      out += static_cast<char>(screen::cell_to_text(ps.planes, a, attribute));
     }
     out += "\r\n";
   }
