@@ -111,7 +111,8 @@ std::optional<int> SelectionFunctions::copy_buffer_digit() const {
 // --- the box
 
 void SelectionFunctions::show(Box b) {
-  if (!shown_ && !cursor_before_) cursor_before_ = screen_.ps.cursor;
+  // A box drawn with the mouse keeps the cursor of its press.
+  if (!shown_ && !selecting_) cursor_before_ = screen_.ps.cursor;
   box_ = clamped(b, screen_.ps.geometry);
   shown_ = true;
   window_->selection_changed();
@@ -119,9 +120,10 @@ void SelectionFunctions::show(Box b) {
 }
 
 bool SelectionFunctions::take_down(bool restore_cursor) {
+  // A press that has not shown its box yet keeps the cursor it will restore.
+  if (!shown_) return false;
   const std::optional<int> before = cursor_before_;
   cursor_before_.reset();
-  if (!shown_) return false;
   shown_ = false;
   if (restore_cursor && before && screen_.ps.geometry.contains(*before)) {
     screen_.ps.cursor = *before;
@@ -133,7 +135,8 @@ bool SelectionFunctions::take_down(bool restore_cursor) {
 }
 
 void SelectionFunctions::end_captured_selection_drag() {
-  if (!selecting_ || dragging_) return;
+  // The mouse's own keys (the left click that follows the press) leave the press going.
+  if (!selecting_ || dragging_ || mouse_key_) return;
   selecting_ = false;
   window_->capture_mouse(false);
 }
@@ -738,6 +741,7 @@ void SelectionFunctions::left_up() {
     take_down(false);
     return;
   }
+  if (!shown_) cursor_before_.reset();
   if (!was_selecting || !shown_) return;
   if (options.auto_copy) {
     const Modifiers m = window_->modifiers();

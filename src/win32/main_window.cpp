@@ -222,6 +222,7 @@ LRESULT MainWindow::on_create() {
   ini_ = std::make_unique<PrivateProfileStore>(locate_ini_file());
 
   ui_.attach(hwnd_, nullptr, nullptr);
+  clipboard_.attach(hwnd_);
   socket_ = std::make_unique<WinsockSocket>(hwnd_);
   frame_ = std::make_unique<app::SessionFrame>(
       app::FramePlatform{ui_, clock_, *socket_, *ini_, *this, std::filesystem::path(directory)},
