@@ -286,6 +286,42 @@ TEST_F(SelectTest, AHostWriteEndsThePasteSeries) {
   EXPECT_FALSE(sel.copy_buffer_digit()) << "a new series: the clipboard again";
 }
 
+TEST_F(SelectTest, AHostWriteEndsADragAndAPendingPasteJcl) {
+  // Erase/Write: one input field from position 1 holding "DSN=OLD,X".
+  ByteVector write = {0xF5, 0xC2, 0x1D, 0x40};
+  for (const auto b : ebcdic("DSN=OLD,X")) write.push_back(b);
+  feed(framed(write));
+  ByteVector host_text = {0xF1, 0xC2, 0x11, 0x40, 0x50};  // SBA 16
+  for (const auto b : ebcdic("HOST")) host_text.push_back(b);
+
+  sel.options.drag_and_drop = true;
+  sel.left_down({0, 1});
+  sel.mouse_move({0, 3});
+  sel.left_up();
+  ASSERT_TRUE(sel.shown());
+  ASSERT_FALSE(sel.left_down({0, 2}));
+  ASSERT_TRUE(sel.drag_and_drop());
+  feed(framed(host_text));
+  sel.mouse_move({0, 12});
+  EXPECT_FALSE(sel.drag_and_drop()) << "the screen under the drag is gone";
+  EXPECT_FALSE(sel.shown());
+  EXPECT_EQ(row(0).substr(0, 20), "|DSN=OLD,X~~~~~~HOST");
+  sel.left_up();
+
+  clipboard.contents = "NEW";
+  cursor(0, 6);
+  key("PasteJCL");
+  EXPECT_EQ(row(0).substr(0, 20), "!DSN=NEW,X~~~~~~HOST");
+  ByteVector more = {0xF1, 0xC2, 0x11, 0x40, 0x55};  // SBA 21
+  for (const auto b : ebcdic("MORE")) more.push_back(b);
+  feed(framed(more));
+  clipboard.contents = "AGAIN";
+  cursor(0, 6);
+  session.keys.dispatch(KeyWord::make(Edit::PasteJCL), true);
+  EXPECT_EQ(row(0).substr(0, 27), "!DSN=AGAIN,X~~~~~~HOST~MORE")
+      << "the host's screen is not replaced by the one before the first PasteJCL";
+}
+
 TEST_F(SelectTest, PasteJclReplacesTheOperandAndARepeatReplacesItAgain) {
   draw(session.screen, {"|//S1 DD DSN=OLD.NAME,DISP=SHR~~~~~~~#"});
   clipboard.contents = "NEW.LONGER.NAME\r\nignored";
