@@ -2,7 +2,7 @@
 """The mouse, selection, copy and paste, drag-and-drop and find in pelko32.exe's real window,
 against the demo host, with the X clipboard on the other side.
 
-usage: selection_session.py click|copy|paste|dnd|find PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST
+usage: selection_session.py click|copy|paste|dnd|find|menu PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST
                             ARTIFACT_DIR
 
 click: a left click on a cell of the menu moves the cursor there (the status line's row and
@@ -15,6 +15,9 @@ paste: text put on the X clipboard by xclip, with characters beyond ASCII, goes 
 dnd:   a word typed into the user id field, selected with the mouse and dragged with Ctrl held
        to the password field, moves there: the host receives it in the password field and blanks
        in the user id field.
+menu:  the right button opens the Edit menu at the pointer; its Select All marks the whole
+       screen (the status line shows 24x80) and its Copy, in the menu opened again, puts the
+       screen on the X clipboard.
 find:  Edit > Find opens "Find Data on Screen"; "browse" marks both Browse words of the menu
        (their cells change colour), and nothing else changes.
 """
@@ -228,6 +231,27 @@ def check_dnd(run, host, screens):
     check(ebcdic('demo1') not in user, f'and left the user id field: {user!r}')
 
 
+def check_menu(run, host, screens):
+    menu = screens[1][0]
+
+    def choose_from_menu(keys):
+        run.move(10, 40)
+        subprocess.run(['xdotool', 'click', '3'], env=run.env, check=True)
+        time.sleep(0.6)
+        key(run.env, *keys)
+        time.sleep(0.4)
+
+    # Up from the first item wraps to the last, Select All.
+    choose_from_menu(['Up', 'Return'])
+    check(run.status_ends('24x80'), f'Select All marked the screen: {run.status_text()!r}')
+    # With the selection shown, Copy is the third item (Undo, Cut, Copy).
+    choose_from_menu(['Down', 'Down', 'Down', 'Return'])
+    got = wait_until(run.x_clipboard, 10, ready=lambda t: t is not None and 'BROWSE' in t)
+    lines = got.replace('\r\n', '\n').split('\n') if isinstance(got, str) else []
+    check(len(lines) == 24 and lines[3] == menu[3].ljust(80),
+          f'Copy from the menu put the screen on the X clipboard: {lines[:4]!r}')
+
+
 def check_find(run, host, screens):
     menu = screens[1][0]
     r = next(i for i, t in enumerate(menu) if 'BROWSE' in t)
@@ -283,13 +307,13 @@ def main():
             run.locate()
             run.move(12, 40)
             time.sleep(0.3)
-            if mode in ('click', 'copy', 'find'):
+            if mode in ('click', 'copy', 'find', 'menu'):
                 if not log_on(env, wintool, host, TITLE):
                     return 1
                 run.move(12, 40)
                 time.sleep(0.3)
             {'click': check_click, 'copy': check_copy, 'paste': check_paste, 'dnd': check_dnd,
-             'find': check_find}[mode](run, host, screens)
+             'find': check_find, 'menu': check_menu}[mode](run, host, screens)
         finally:
             if program is not None:
                 run.end_all([program])
