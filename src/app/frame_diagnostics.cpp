@@ -10,6 +10,7 @@
 #include "app/session_frame.h"
 #include "diagnostics/debug_files.h"
 #include "platform/file_writer.h"
+#include "select/selection_functions.h"
 
 namespace pelko::app {
 
@@ -139,6 +140,12 @@ void SessionFrame::print_debug_window() {
     return;
   }
   screen_output_->print_host_file(path);
+}
+
+void SessionFrame::copy_debug_window() {
+  if (platform::Clipboard* clipboard = host_.clipboard()) {
+    clipboard->set_text(select::utf8_from_pc(debug_window_.text()));
+  }
 }
 
 // The temporary files carry the session letter, so that two sessions never write one file.

@@ -22,7 +22,8 @@ Session::Session(SessionPlatform platform, std::string trace_path)
       structured_fields(screen, connection, replies, dispatcher),
       host_actions(screen, connection, platform.ui),
       keys(screen),
-      editor(screen, *keys.hooks().selection, no_event_macros(), typing),
+      selection(screen, keys, find_options),
+      editor(screen, selection, no_event_macros(), typing),
       link_(connection) {
   replies.take_read_buffer_start_from(&dispatcher);
   auto& c = dispatcher.collaborators();
@@ -34,6 +35,7 @@ Session::Session(SessionPlatform platform, std::string trace_path)
   keys.hooks().replies = &reply_link_;
   keys.hooks().link = &link_;
   keys.hooks().editor = &editor;
+  keys.hooks().selection = &selection;
 }
 
 }  // namespace pelko::app

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/socket.h"
 #include "platform/ui.h"
+#include "select/selection_functions.h"
 
 namespace pelko::app {
 
@@ -76,8 +77,12 @@ class Session {
   keyboard::KeyDispatcher keys;
   // Point it at the front end's key translator (`typing.set(&translator)`).
   TypingRelay typing;
-  // Typing and the editing keys; selection and the event macros are the null ones until their
-  // subsystems exist.
+  // Selection, copy, paste and find; its find options byte is the session's until a profile
+  // gives it one (`selection.set_find_options_byte`).
+  std::uint8_t find_options = 0;
+  select::SelectionFunctions selection;
+  // Typing and the editing keys; the event macros are the null ones until their subsystem
+  // exists.
   keyboard::ScreenFieldEditor editor;
 
  private:

@@ -99,6 +99,8 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
   session_.typing.set(&translator_);
   session_.host_actions.set_sink(this);
   set_host_action_files();
+  session_.selection.attach(host_.clipboard(), host_.selection_window());
+  session_.selection.set_find_options_byte(file_.profile.find_options);
 }
 
 SessionFrame::~SessionFrame() { end(); }
@@ -214,6 +216,21 @@ void SessionFrame::apply_profile() {
   k.type_ahead = p.type_ahead != 0;
   k.keyclick_on_error = p.keyclick_on_error != 0;
   k.keyclick_sound = std::string(config::text_of(p.keyclick_sound));
+  select::SelectOptions& sel = session_.selection.options;
+  sel.copy_buffers = std::clamp<int>(p.number_of_copy_buffers, 1, 9);
+  sel.buffer_limit = config::copy_buffer_bytes(settings) - 8;
+  sel.cut_blanks = p.cut_delete == 1;
+  sel.paste_mode = p.paste_mode;
+  sel.notify_insert_error = p.notify_user_on_insert_error != 0;
+  sel.move_cursor_to_end = p.move_cursor_to_end_on_paste != 0;
+  sel.prefix_input_with_spaces = p.prefix_input_with_spaces != 0;
+  sel.paste_by_typing = settings.paste_by_typing != 0;
+  sel.mouse_move_before_selection = p.mouse_move_before_selection;
+  sel.drag_and_drop = p.enable_drag_and_drop != 0;
+  // The two never act together; drag-and-drop wins, as the options notebook keeps them.
+  sel.auto_copy = p.enable_auto_cut_copy != 0 && !sel.drag_and_drop;
+  sel.keyclick_on_error = p.keyclick_on_error != 0;
+  sel.keyclick_sound = std::string(config::text_of(p.keyclick_sound));
   variables_.host_name = std::string(config::text_of(p.host_name));
   variables_.session_name = std::string(config::text_of(p.session_name));
   apply_print_options();
@@ -261,6 +278,20 @@ void SessionFrame::frame_tick() {
     if (session_.screen.status() == screen::Status::Connecting) ui_.redraw_status();
     host_.show_title(expanded_title());
   }
+}
+
+void SessionFrame::mouse_left_down(screen::RowColumn cell, const keyboard::KeyboardState& state) {
+  if (session_.selection.left_down(cell)) mouse_key(MouseKey::LeftClick, state);
+}
+
+void SessionFrame::mouse_move(screen::RowColumn cell) { session_.selection.mouse_move(cell); }
+
+void SessionFrame::mouse_left_up() { session_.selection.left_up(); }
+
+void SessionFrame::mouse_key(MouseKey key, const keyboard::KeyboardState& state) {
+  session_.selection.begin_mouse_key();
+  keyboard_.key_down(static_cast<std::uint8_t>(key), 0, state);
+  session_.selection.end_mouse_key();
 }
 
 void SessionFrame::end() {
@@ -333,9 +364,15 @@ display::StatusInputs SessionFrame::status_inputs(const StatusExtras& extras) co
   in.num_lock = keyboard_.num_lock();
   in.shift_state = std::clamp(extras.shift_state, 0, 3);
   in.macro_indicator = ticker_.macro_indicator();
+  in.copy_buffer = session_.selection.copy_buffer_digit();
   in.show_position = p.row_column_on_status_line != 0;
   if (in.show_position) {
-    in.position_text = display::position_text(display::take_snapshot(screen), extras.selection,
+    std::optional<display::SelectionSize> selection = extras.selection;
+    if (!selection && session_.selection.shown()) {
+      const select::Box b = session_.selection.box();
+      selection = display::SelectionSize{select::box_rows(b), select::box_columns(b)};
+    }
+    in.position_text = display::position_text(display::take_snapshot(screen), selection,
                                               p.modify_column_in_ispf_edit != 0);
   }
   return in;

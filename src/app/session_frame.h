@@ -34,6 +34,7 @@
 #include "keyboard/keyboard_files.h"
 #include "keyboard/keyboard_input.h"
 #include "keyboard/keyboard_table.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/file_chooser.h"
 #include "platform/ini_store.h"
@@ -41,6 +42,7 @@
 #include "platform/session_window.h"
 #include "platform/socket.h"
 #include "platform/ui.h"
+#include "select/selection_functions.h"
 
 namespace pelko::app {
 
@@ -99,6 +101,21 @@ class FrameHost {
   virtual void post_frame_work() {}
   // The debug window of a front end that has windows.
   virtual diagnostics::DebugWindowView* debug_window_view() { return nullptr; }
+
+  // The system clipboard and the terminal window's part of selecting (nothing: the frame keeps
+  // the clipboard within the process, and there is no pointer and no dialog).
+  virtual platform::Clipboard* clipboard() { return nullptr; }
+  virtual select::SelectionWindow* selection_window() { return nullptr; }
+};
+
+// The mouse keys that the buttons on the terminal send through the keyboard table.
+enum class MouseKey : std::uint8_t {
+  LeftClick = 1,
+  RightClick = 2,
+  LeftDouble = 3,
+  RightDouble = 4,
+  MiddleClick = 5,
+  MiddleDouble = 6,
 };
 
 struct FramePlatform {
@@ -152,6 +169,15 @@ class SessionFrame final : private net::ConnectionHooks,
   void frame_tick();
   // What records asked the PC to do (print, run a macro), in their order; see post_frame_work.
   void run_posted_work();
+
+  // The mouse on the terminal, in cells; the window has dealt with a click it swallows. A left
+  // press selects (or starts a drag-and-drop) and then runs the left-click key.
+  void mouse_left_down(screen::RowColumn cell, const keyboard::KeyboardState& state);
+  void mouse_move(screen::RowColumn cell);
+  void mouse_left_up();
+  // A button's key through the keyboard table; its functions act at the cell under the pointer.
+  void mouse_key(MouseKey key, const keyboard::KeyboardState& state);
+  select::SelectionFunctions& selection() { return session_.selection; }
   // The session ends: saved, connection released.
   void end();
   // Saves the session file when it changed (focus loss, connection closed).
@@ -179,6 +205,8 @@ class SessionFrame final : private net::ConnectionHooks,
   void debug_window_moved(const diagnostics::WindowRect& where);
   // Its Print button: the lines into pko$dbg.txt, printed as a PC file is.
   void print_debug_window();
+  // Its Copy button: the lines replace the clipboard's contents (no lines: an empty text).
+  void copy_debug_window();
 
   display::StatusInputs status_inputs(const StatusExtras& extras) const;
   std::string expanded_title();
@@ -265,8 +293,8 @@ class SessionFrame final : private net::ConnectionHooks,
 
   // KeyboardWindow
   bool macro_active() override { return macros_->active(); }
-  bool drag_and_drop_in_progress() override { return false; }
-  void refresh_drag() override {}
+  bool drag_and_drop_in_progress() override { return session_.selection.drag_and_drop(); }
+  void refresh_drag() override { session_.selection.refresh_drag(); }
   void switch_lock_off(Lock lock) override { host_.switch_lock_off(lock); }
 
   // HostActionSink: kept and carried out at the next frame tick, after the record that ended it.

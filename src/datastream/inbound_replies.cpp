@@ -165,7 +165,7 @@ void InboundReplies::read_buffer() {
     }
     const std::uint8_t fg = pl.colour[i] & 0x0F;
     const std::uint8_t bg = static_cast<std::uint8_t>(pl.colour[i] >> 4);
-    const std::uint8_t hl = pl.highlight[i];
+    const std::uint8_t hl = screen::highlight::host_value(pl.highlight[i]);
     if (fa != 0) {
       const std::uint8_t count =
           static_cast<std::uint8_t>(1 + (fg != 0 ? 1 : 0) + (bg != 0 ? 1 : 0) + (hl != 0 ? 1 : 0));

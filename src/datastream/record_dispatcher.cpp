@@ -607,6 +607,7 @@ void RecordDispatcher::write_sscp_lu_data(Bytes record) {
 
 void RecordDispatcher::post_write_step() {
   PresentationSpace& ps = screen_.ps;
+  ++screen_.generation;
   ps.recount_fields();
   if (screen::is_transfer(screen_.status())) return;
 

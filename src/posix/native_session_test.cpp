@@ -233,5 +233,32 @@ TEST_F(FrameStart, MissingFilesEndTheStartWithTheirMessages) {
   }
 }
 
+// The mouse through the frame with the shipped keyboard file: the left press runs the left-click
+// key (MoveCursorToMouse) and the press goes on selecting; a right click runs EditMenu, and a
+// left double click with Ctrl the SelectLine of the Ctrl state.
+TEST_F(FrameStart, MouseSelectsThroughTheKeyboardTable) {
+  HeadlessUi ui;
+  std::unique_ptr<NativeSession> session;
+  ASSERT_EQ(start("", ui, session).kind, app::StartupResult::Kind::Running);
+  app::SessionFrame& frame = session->frame();
+  select::SelectionFunctions& selection = frame.selection();
+  const keyboard::KeyboardState none{};
+  frame.mouse_left_down({2, 3}, none);
+  EXPECT_EQ(frame.session().screen.ps.cursor, 2 * 80 + 3);
+  EXPECT_TRUE(selection.selecting()) << "the click key must not end the press";
+  frame.mouse_move({2, 5});
+  frame.mouse_move({4, 9});
+  ASSERT_TRUE(selection.shown());
+  EXPECT_EQ(selection.box(), (select::Box{3, 2, 9, 4}));
+  frame.mouse_left_up();
+  EXPECT_FALSE(selection.selecting());
+  EXPECT_EQ(frame.status_inputs({}).position_text, "3x7");
+
+  keyboard::KeyboardState ctrl{};
+  ctrl.ctrl = true;
+  frame.mouse_key(app::MouseKey::LeftDouble, ctrl);
+  EXPECT_EQ(selection.box(), (select::Box{0, 2, 79, 2})) << "SelectLine at the cursor";
+}
+
 }  // namespace
 }  // namespace pelko::posix

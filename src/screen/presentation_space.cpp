@@ -119,6 +119,7 @@ std::uint8_t Screen::field_colour(std::uint8_t attribute) const {
 }
 
 void Screen::erase_and_set_mode(ScreenMode mode, Keep keep) {
+  ++generation;
   Geometry next = ps.geometry;
   if (mode != ps.mode) {
     if (mode == ScreenMode::Default) next = default_size();

@@ -42,6 +42,12 @@ namespace highlight {
 inline constexpr std::uint8_t kBlink = 1;
 inline constexpr std::uint8_t kReverse = 2;
 inline constexpr std::uint8_t kUnderscore = 4;
+// A position that Find marked: the terminal's own, shown reversed and never told to the host.
+inline constexpr std::uint8_t kFindMark = 0x80;
+// The highlight as the host set it, for replies and for macros that read the screen.
+constexpr std::uint8_t host_value(std::uint8_t plane_value) {
+  return static_cast<std::uint8_t>(plane_value & ~kFindMark);
+}
 }  // namespace highlight
 
 // Character set plane value of a position written by Graphic Escape.
@@ -180,6 +186,10 @@ class Screen {
 
   // Insert mode belongs to the keyboard; erasing switches it off.
   bool insert_mode = false;
+
+  // Counts the host's records and the erases: a copy of the planes taken under an older count
+  // belongs to a screen that is gone.
+  std::uint32_t generation = 0;
 
  private:
   platform::Ui* ui_;

@@ -1,6 +1,8 @@
 #include "screen/screen_text.h"
 
 #include <array>
+#include <optional>
+#include <string_view>
 
 namespace pelko::screen {
 namespace {
@@ -123,6 +125,58 @@ std::vector<std::string> screen_rows_utf8(const PresentationSpace& ps) {
     rows.push_back(std::move(line));
   }
   return rows;
+}
+
+// One code point from the front of `text`; advances `at`. Nothing for a malformed sequence
+// (overlong forms, surrogates, truncation), which is then reported rather than guessed at.
+std::optional<char32_t> next_utf8_code_point(std::string_view text, std::size_t& at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  }
+  std::size_t length = 0;
+  char32_t c = 0;
+  char32_t least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, c = lead & 0x1Fu, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, c = lead & 0x0Fu, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, c = lead & 0x07u, least = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  if (text.size() - at < length) return std::nullopt;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(at + k) & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (byte(at + k) & 0x3Fu);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+  at += length;
+  return c;
+}
+
+// The Windows-1252 character that shows as this code point on the screen. The screen print is
+// the reference for 0x80..0x9F; Dup and FieldMark there show as '*' and ';' and the holes as
+// blanks, characters that plain ASCII takes first, so none of those can be typed by accident.
+std::optional<std::uint8_t> pc_char_of(char32_t c) {
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return std::nullopt;  // control characters
+  if (c <= 0xFF) return static_cast<std::uint8_t>(c);
+  static const std::array<char32_t, 32> high = [] {
+    std::array<char32_t, 32> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const std::string u = pc_char_to_utf8(static_cast<std::uint8_t>(0x80 + i));
+      std::size_t at = 0;
+      t[i] = next_utf8_code_point(u, at).value_or(0);
+    }
+    return t;
+  }();
+  for (std::size_t i = 0; i < high.size(); ++i) {
+    if (high[i] == c) return static_cast<std::uint8_t>(0x80 + i);
+  }
+  return std::nullopt;
 }
 
 }  // namespace pelko::screen

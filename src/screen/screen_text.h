@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -20,5 +22,13 @@ char32_t graphic_escape_to_unicode(std::uint8_t host);
 std::string graphic_escape_to_utf8(std::uint8_t host);
 
 std::vector<std::string> screen_rows_utf8(const PresentationSpace& ps);
+
+// One code point from the front of UTF-8 `text`; advances `at`. Nothing for a malformed
+// sequence (overlong forms, surrogates, truncation), which callers report rather than guess at.
+std::optional<char32_t> next_utf8_code_point(std::string_view text, std::size_t& at);
+
+// The Windows-1252 character that shows as this code point on the screen; nothing for control
+// characters and for what Windows-1252 has no character for.
+std::optional<std::uint8_t> pc_char_of(char32_t c);
 
 }  // namespace pelko::screen

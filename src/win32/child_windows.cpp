@@ -44,6 +44,15 @@ LRESULT ChildWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+LRESULT TerminalWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && msg != WM_MOUSEWHEEL &&
+      owner_->terminal_mouse(msg, wp, lp)) {
+    return 0;
+  }
+  if (msg == WM_CAPTURECHANGED && owner_->terminal_mouse(msg, wp, lp)) return 0;
+  return ChildWindow::handle(msg, wp, lp);
+}
+
 void TerminalWindow::paint(HDC dc, const RECT& client) { owner_->paint_terminal(dc, client); }
 void StatusWindow::paint(HDC dc, const RECT& client) { owner_->paint_status(dc, client); }
 void ToolWindow::paint(HDC dc, const RECT& client) {

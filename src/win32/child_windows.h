@@ -29,7 +29,12 @@ class ChildWindow {
 };
 
 class TerminalWindow final : public ChildWindow {
+ public:
+  using ChildWindow::handle;
+
  protected:
+  // The mouse goes to the main window's selection.
+  LRESULT handle(UINT msg, WPARAM wp, LPARAM lp) override;
   void paint(HDC dc, const RECT& client) override;
 };
 

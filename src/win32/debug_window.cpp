@@ -1,7 +1,5 @@
 #include "win32/debug_window.h"
 
-#include <cstring>
-
 #include "app/session_frame.h"
 #include "win32/win32_text.h"
 
@@ -92,23 +90,6 @@ void DebugWindow::close() {
   if (hwnd_ != nullptr) DestroyWindow(hwnd_);
 }
 
-// The lines as plain text, replacing what the clipboard held; none gives an empty text.
-void DebugWindow::copy_to_clipboard() {
-  if (frame_ == nullptr || !OpenClipboard(hwnd_)) return;
-  EmptyClipboard();
-  const std::string text = frame_->debug_window().text();
-  if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
-    if (void* p = GlobalLock(memory)) {
-      std::memcpy(p, text.c_str(), text.size() + 1);
-      GlobalUnlock(memory);
-      if (SetClipboardData(CF_TEXT, memory) == nullptr) GlobalFree(memory);
-    } else {
-      GlobalFree(memory);
-    }
-  }
-  CloseClipboard();
-}
-
 LRESULT DebugWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_SIZE:
@@ -128,7 +109,7 @@ LRESULT DebugWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
           frame_->debug_window().operate(diagnostics::DebugWindowAction::Clear);
           return 0;
         case kCopyButton:
-          copy_to_clipboard();
+          frame_->copy_debug_window();
           return 0;
         case kPrintButton:
           frame_->print_debug_window();

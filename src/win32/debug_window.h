@@ -36,7 +36,6 @@ class DebugWindow final : public diagnostics::DebugWindowView {
  private:
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
   void lay_out();
-  void copy_to_clipboard();
 
   HINSTANCE instance_ = nullptr;
   app::SessionFrame* frame_ = nullptr;

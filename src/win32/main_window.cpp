@@ -225,6 +225,7 @@ LRESULT MainWindow::on_create() {
   ini_ = std::make_unique<PrivateProfileStore>(locate_ini_file());
 
   ui_.attach(hwnd_, nullptr, nullptr);
+  clipboard_.attach(hwnd_);
   socket_ = std::make_unique<WinsockSocket>(hwnd_);
   file_chooser_.attach(hwnd_);
   printers_ = std::make_unique<Win32Printers>(hwnd_, instance_);

@@ -37,6 +37,7 @@
 #include "win32/terminal_painter.h"
 #include "win32/win32_ini_store.h"
 #include "win32/win32_printer.h"
+#include "win32/win32_clipboard.h"
 #include "win32/win32_ui.h"
 #include "win32/winsock_socket.h"
 
@@ -46,7 +47,9 @@ namespace pelko::win32 {
 // made from the start time so that each process has its own.
 std::wstring register_window_classes(HINSTANCE instance);
 
-class MainWindow final : public app::FrameHost, public RedrawTarget {
+class MainWindow final : public app::FrameHost,
+                         public RedrawTarget,
+                         public select::SelectionWindow {
  public:
   MainWindow(HINSTANCE instance, app::CommandLine command_line);
   ~MainWindow() override;
@@ -63,6 +66,8 @@ class MainWindow final : public app::FrameHost, public RedrawTarget {
   // Painting of the children.
   void paint_terminal(HDC dc, const RECT& client);
   void paint_status(HDC dc, const RECT& client);
+  // A mouse message of the terminal window; false when it is not the selection's.
+  bool terminal_mouse(UINT msg, WPARAM wp, LPARAM lp);
 
  private:
   // main_window.cpp
@@ -111,7 +116,23 @@ class MainWindow final : public app::FrameHost, public RedrawTarget {
   display::CursorOptions cursor_options() const;
   display::TextOptions text_options() const;
 
+  // main_window_select.cpp
+  screen::RowColumn cell_at(int x, int y) const;
+  void draw_selection(HDC dc);
+  // SelectionWindow
+  std::optional<screen::RowColumn> mouse_cell() override;
+  select::Modifiers modifiers() override;
+  void capture_mouse(bool on) override;
+  void selection_changed() override;
+  std::optional<keyboard::KeyWord> edit_menu(
+      const std::vector<select::EditMenuItem>& items) override;
+  void destroy_context_menu() override {}
+  std::optional<select::FindRequest> find_box(const select::FindHistory& history,
+                                              std::uint8_t options) override;
+
   // FrameHost
+  platform::Clipboard* clipboard() override { return &clipboard_; }
+  select::SelectionWindow* selection_window() override { return this; }
   void create_interface_fonts() override;
   void add_program_fonts() override;
   void create_child_windows() override;
@@ -154,6 +175,7 @@ class MainWindow final : public app::FrameHost, public RedrawTarget {
   app::CommandLine command_line_;
   std::string program_directory_;
   Win32Ui ui_;
+  Win32Clipboard clipboard_;
   TickClock clock_;
   Win32FileChooser file_chooser_;
   DebugWindow debug_window_;

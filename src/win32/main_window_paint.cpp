@@ -85,8 +85,8 @@ void MainWindow::blink_tick(int tick) {
     }
     screen_blinks_ = pass.has_blinking_text;
   }
-  // No selection exists in this window yet, so only the focus holds the blink back.
-  if (!has_focus_) return;
+  // The cursor does not blink while a selection is shown in its place.
+  if (!has_focus_ || frame_->selection().shown()) return;
   const display::CursorOptions options = cursor_options();
   if (!display::cursor_blink_toggles(options.style(frame_->session().screen.insert_mode).blink, tick)) {
     return;
@@ -133,13 +133,16 @@ void MainWindow::paint_terminal(HDC dc, const RECT& clip) {
   in.cursor = cursor_options();
   in.frame_tick = frame_->ticker().counter();
   in.has_focus = has_focus_;
+  in.selection_exists = frame_->selection().shown();
   // A cursor that never blinks must not stay hidden in the phase it had before the change.
   in.cursor_shown =
       cursor_blink_shown_ || in.cursor.style(frame_->session().screen.insert_mode).blink == 0;
   painter_.select_palette(dc);
   // A paint looks no further down than its clip; the frame timer's full pass is the one that
   // finds the blinking gone.
-  if (painter_.paint(dc, clip, terminal_fonts_, in).blinking_text) screen_blinks_ = true;
+  const TerminalPaintResult painted = painter_.paint(dc, clip, terminal_fonts_, in);
+  if (painted.blinking_text) screen_blinks_ = true;
+  if (painted.draw_selection) draw_selection(dc);
   // Where this paint put the cursor, so that the next move also repaints the cell it leaves.
   cursor_tracker_.update(display::cursor_op::kShow, snapshot, terminal_fonts_.cell(), in.cursor);
 }

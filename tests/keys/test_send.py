@@ -131,6 +131,19 @@ class SendTest(unittest.TestCase):
         self.assertIn("status PROTECTED", r.stdout)
         self.assertNotIn(ebcdic_hex("TIME"), "\n".join(self.inbound_lines()))
 
+    def test_selection_copy_and_paste_keys(self):
+        # The word typed into the user id field is selected, copied, and pasted into the
+        # password field; the paste marks that field modified, so both go to the host.
+        r = pelko(self.host.port, "--send", "demo{Left}{SelectWord}{Copy}{Tab}{Paste}{Enter}")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        record = self.inbound_lines()[-1]
+        self.assertEqual(record.count(ebcdic_hex("demo")), 2, record)
+        # A selection of the whole screen pasted field by field from the first input field:
+        # the screen's first row goes into the user id field, as much as it holds.
+        r = pelko(self.host.port, "--send", "{SelectAll}{CopyFields}{Home}{PasteField}{Enter}")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(ebcdic_hex("PELKO D"), self.inbound_lines()[-1])
+
     def test_a_host_that_keeps_the_keyboard_locked_ends_in_time(self):
         # The demo host does not answer SysReq (IAC AO) in plain TN3270.
         r = pelko(self.host.port, "--timeout", "1", "--send", LOGON, "--send", "{SysReq}")
