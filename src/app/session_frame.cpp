@@ -58,7 +58,6 @@ class SessionFrame::Startup final : public StartupFrame {
   int take_session_index(int window_state) override {
     const int index = h_.take_session_index(window_state);
     f_.session_index_ = index;
-    f_.variables_.session_letter = session_letter(index);
     return index;
   }
   void notify_sessions() override { h_.notify_sessions(); }
@@ -86,8 +85,7 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
       session_({ui_, platform.clock, platform.socket, *this}),
       keyboard_files_(directory_, keyboard_table_, country_.layout, ui_, file_chooser_, *this),
       keyboard_(session_.screen, session_.keys, translator_, keyboard_table_, *this, *this),
-      variables_(session_.screen),
-      status_expander_(variables_, local_time_now) {
+      status_expander_(template_variables_, local_time_now) {
   session_.keys.hooks().oper = this;
   session_.typing.set(&translator_);
 }
@@ -110,7 +108,6 @@ StartupResult SessionFrame::start() {
   loaded_ = true;
   session_from_command_line_ = result.session_file_from_command_line;
   session_index_ = result.session_index;
-  variables_.session_letter = letter();
   session_.trace = net::Trace(path_of(net::trace_file_name(letter())).string());
   keyboard_.set_initialised();
   return result;
@@ -203,8 +200,6 @@ void SessionFrame::apply_profile() {
   k.type_ahead = p.type_ahead != 0;
   k.keyclick_on_error = p.keyclick_on_error != 0;
   k.keyclick_sound = std::string(config::text_of(p.keyclick_sound));
-  variables_.host_name = std::string(config::text_of(p.host_name));
-  variables_.session_name = std::string(config::text_of(p.session_name));
   // A new profile chooses its screen anew: the mode is "none chosen" until the erase below
   // switches to the default size, so an edited default size takes effect at once.
   session_.screen.ps.mode = screen::ScreenMode::None;
@@ -329,7 +324,7 @@ display::StatusInputs SessionFrame::status_inputs(const StatusExtras& extras) co
 }
 
 std::string SessionFrame::expanded_title() {
-  return expand_template(config::text_of(file_.profile.window_title), variables_,
+  return expand_template(config::text_of(file_.profile.window_title), template_variables_,
                          local_time_now());
 }
 
@@ -355,7 +350,6 @@ bool SessionFrame::run_connect_dialog() {
 }
 
 void SessionFrame::refresh_session_window() {
-  variables_.host_name = std::string(config::text_of(file_.profile.host_name));
   host_.profile_applied();
   host_.show_title(expanded_title());
   ui_.invalidate_screen();
