@@ -112,18 +112,6 @@ ErrorReport build_error_report(const Program& program, const FailurePlace& place
 
 // --- tokens
 
-const Token& Interpreter::next() {
-  const Token& t = program_->token(tok_);
-  if (t.kind != TokenKind::End && t.error == MacroError::None) {
-    ++tok_;
-    parse_at_ = t.end;
-    last_start_ = t.start;
-  } else if (t.error != MacroError::None) {
-    last_start_ = t.start;
-  }
-  return t;
-}
-
 // --- statements
 
 MacroError Interpreter::execute(Program& program) {
@@ -309,7 +297,7 @@ MacroError Interpreter::execute_body(std::uint32_t statement, const Token& first
   // An assignment, or an expression evaluated for its effect.
   const std::string_view text = p.text();
   if (text[skip_blanks(text, parse_at_)] == '=') {
-    Token& word = p.token(tok_ - 1);
+    Token& word = tokens_[tok_ - 1];
     int variable = -1;
     if ((e = variable_for_assignment(word, variable)) != MacroError::None) return e;
     const Token& equals = next();
@@ -385,7 +373,7 @@ MacroError Interpreter::run_for(std::uint32_t statement) {
   const Token& word = next();
   if (word.error != MacroError::None) return word.error;
   if (word.kind != TokenKind::Word) return MacroError::UnknownKeyword;
-  Token& name = p.token(tok_ - 1);
+  Token& name = tokens_[tok_ - 1];
   const Token& equals = next();
   if (equals.error != MacroError::None) return equals.error;
   if (equals.kind != TokenKind::Operator || equals.op != Operator::Equal) {
@@ -472,8 +460,7 @@ MacroError Interpreter::evaluate() {
   for (;;) {
     const std::uint32_t save_tok = tok_;
     const std::uint32_t save_at = parse_at_;
-    Token& t = program_->token(tok_);
-    next();
+    Token& t = next();
     if (t.error != MacroError::None) return t.error;
     if (t.kind == TokenKind::End) break;
     // An operand after an operand (or after a closing parenthesis) ends the expression in

@@ -88,8 +88,21 @@ class Interpreter {
   };
   enum class ReduceMode { Normal, Closing, List };
 
-  const Token& next();
+  // The next token of the statement; an End token or a lexer error is not moved past.
+  Token& next() {
+    Token& t = tokens_[tok_];
+    if (t.kind != TokenKind::End && t.error == MacroError::None) {
+      ++tok_;
+      parse_at_ = t.end;
+      last_start_ = t.start;
+    } else if (t.error != MacroError::None) {
+      last_start_ = t.start;
+    }
+    return t;
+  }
+  // Reading a statement's tokens may lex it, which may move the program's token store.
   void start_tokens(std::uint32_t first, std::uint32_t parse_at) {
+    tokens_ = &program_->token(0);
     tok_ = first;
     parse_at_ = parse_at;
   }
@@ -117,6 +130,7 @@ class Interpreter {
   VariableStore& variables_;
   MacroServices& services_;
   Program* program_ = nullptr;
+  Token* tokens_ = nullptr;
   std::array<Node, kStackSize> nodes_{};
   std::size_t current_ = 0;
   std::size_t used_ = 1;

@@ -125,12 +125,17 @@ std::uint32_t Program::tokens_after_label(std::uint32_t statement, std::uint32_t
   return s.label_tokens;
 }
 
-bool Program::label_colon(std::uint32_t statement, std::uint32_t& after_colon) {
-  const Token& first = tokens_[tokens(statement)];
-  if (first.kind != TokenKind::Word || first.error != MacroError::None) return false;
-  if (text_[first.end] != ':') return false;
-  after_colon = first.end + 1;
-  return true;
+bool Program::find_label_colon(std::uint32_t statement, std::uint32_t& after_colon) {
+  Statement& s = statements_[statement];
+  if (s.label == 0) {
+    const Token& first = tokens_[tokens(statement)];
+    const bool label = first.kind == TokenKind::Word && first.error == MacroError::None &&
+                       text_[first.end] == ':';
+    s.label = label ? 2 : 1;
+    s.after_colon = first.end + 1;
+  }
+  after_colon = s.after_colon;
+  return s.label == 2;
 }
 
 std::string Program::statement_text(std::uint32_t statement) const {

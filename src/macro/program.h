@@ -59,6 +59,8 @@ struct Statement {
   std::uint32_t tokens = kNotRead;
   std::uint32_t label_tokens = kNotRead;  // a label's tokens after the colon
   bool blank = false;                     // a comment or an empty statement
+  std::uint8_t label = 0;                 // 0 not looked at, 1 no label, 2 a label
+  std::uint32_t after_colon = 0;
   static constexpr std::uint32_t kNotRead = UINT32_MAX;
 };
 
@@ -103,7 +105,12 @@ class Program {
   // The text of a statement, at most 100 characters, without blanks at either end.
   std::string statement_text(std::uint32_t statement) const;
   // The label position: the offset right after the first word when a colon follows it directly.
-  bool label_colon(std::uint32_t statement, std::uint32_t& after_colon);
+  bool label_colon(std::uint32_t statement, std::uint32_t& after_colon) {
+    const Statement& s = statements_[statement];
+    if (s.label == 0) return find_label_colon(statement, after_colon);
+    after_colon = s.after_colon;
+    return s.label == 2;
+  }
   // The statement that failed to pre-scan, if any, and the last token it read.
   std::uint32_t entry_count() const { return static_cast<std::uint32_t>(scan_.size() - 1); }
 
@@ -113,6 +120,7 @@ class Program {
 
  private:
   std::uint32_t read_tokens(std::uint32_t at);
+  bool find_label_colon(std::uint32_t statement, std::uint32_t& after_colon);
   void split_statements();
   MacroError link(ScanEntry& e, std::vector<std::uint16_t>& open, int& level);
 

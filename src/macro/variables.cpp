@@ -101,10 +101,13 @@ std::string version_date(std::string_view build_date) {
 
 std::string transaction_time_text(long milliseconds) {
   if (milliseconds < 0) milliseconds = 0;
-  std::string digits =
+  const std::string digits =
       format_int(milliseconds < 1000 ? "%02ld" : "%ld", milliseconds / 100);
-  digits.insert(digits.size() - 1, ".");
-  return digits;
+  // A point before the last digit.
+  std::string out(digits.data(), digits.size() - 1);
+  out += '.';
+  out += digits.back();
+  return out;
 }
 
 VariableStore::VariableStore(SystemValues& system) : system_(system) {
@@ -161,12 +164,6 @@ Lookup VariableStore::create(std::string_view name) {
   index_.emplace(std::string(key), index);
   ++count_;
   return {index, MacroError::None};
-}
-
-const Value& VariableStore::read(int index) {
-  VariableRecord& r = record(index);
-  if (r.computed()) compute(r);
-  return r.value;
 }
 
 void VariableStore::compute(VariableRecord& r) {

@@ -116,7 +116,11 @@ class VariableStore {
   std::size_t record_count() const { return count_; }
 
   // The record's value, computed first for a system variable.
-  const Value& read(int index);
+  const Value& read(int index) {
+    VariableRecord& r = record(index);
+    if (r.computed()) compute(r);
+    return r.value;
+  }
   // The assignment rules: 29 for a read-only system variable, 3 for a number out of range; the
   // cursor variables move the cursor.
   MacroError assign(int index, const Value& value);
