@@ -251,6 +251,7 @@ TEST_F(SessionFrameTest, StatusInputsFollowTheSession) {
 TEST_F(SessionFrameTest, TitlesAndMacrosShareTheVariables) {
   connect();
   feed(net::testing::plain_negotiation());
+  EXPECT_EQ(frame.status_expander().expand("&Status"), "CONNECTED");
   feed(framed({0xF5, 0xC2}));
   config::set_text(frame.profile().session_name, "Test");
   config::set_text(frame.profile().window_title,

@@ -795,6 +795,10 @@ MacroError Interpreter::builtin(Keyword id, std::span<const Value* const> args, 
       result.set_text(s);
       return MacroError::None;
     }
+    case Keyword::Control:
+      control_value = num(0);
+      result.clear();
+      return MacroError::None;
     case Keyword::MessageBox: {
       std::string_view title = "Pelko MessageBox";
       unsigned style = 0x40;  // an information icon and an OK button

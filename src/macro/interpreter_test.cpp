@@ -198,6 +198,15 @@ TEST(MacroStatements, ControlFlow) {
   });
 }
 
+TEST(MacroFunctions, ControlKeepsItsValue) {
+  MacroRunner m;
+  ASSERT_EQ(m.run("Control(1)").outcome, Interpreter::Outcome::Ended);
+  EXPECT_EQ(m.interpreter.control_value, 1);
+  // A function that gives no value leaves an operand without a type.
+  EXPECT_EQ(m.run("x = Control(0) + 1").error, MacroError::None);
+  EXPECT_EQ(m.run("x = 1 + Control(0)").error, MacroError::IncompatibleTypes);
+}
+
 TEST(MacroStatements, ExitCodeEndsTheMacro) {
   MacroRunner m;
   const auto r = m.run("r = 1\r\nExit 3\r\nr = 2");
