@@ -186,6 +186,10 @@ TEST(MacroStatements, ControlFlow) {
        9},
       // Break after a closed inner loop leaves the outer loop, not the inner one.
       {"r = 0\r\nWhile 1\r\n For j = 1 To 2\r\n  r = r + 1\r\n Next j\r\n Break\r\nEndWhile", 2},
+      // Continue in a Select goes on with the innermost loop.
+      {"r = 0\r\nFor i = 1 To 3\r\n Select i\r\n Case 2\r\n  Continue\r\n EndSelect\r\n"
+       " r = r + i\r\nNext i",
+       4},
       {"r = 0\r\nGoto down\r\nr = 1\r\ndown: r = r + 5", 5},
       {"r = 0\r\nCall add\r\nCall add\r\nExit\r\nadd: Subroutine\r\n r = r + 1\r\nReturn", 2},
       // Falling into a subroutine from above ends the macro quietly.
@@ -214,6 +218,14 @@ TEST(MacroStatements, ExitCodeEndsTheMacro) {
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(m.number_of("r"), 1);
   EXPECT_EQ(m.run("Exit \"x\"").exit_code, 0);
+}
+
+TEST(MacroStatements, AnUnknownLabelFailsOnlyWhenItsGotoRuns) {
+  MacroRunner m;
+  const auto r = m.run("r = 1\r\nIf r = 2\r\n Goto nowhere\r\nEndIf\r\nr = 2\r\nGoto nowhere");
+  EXPECT_EQ(r.error, MacroError::LabelNotFound);
+  EXPECT_EQ(r.line, 6);
+  EXPECT_EQ(m.number_of("r"), 2);
 }
 
 TEST(MacroStatements, VariablesOutliveTheMacro) {
