@@ -60,7 +60,6 @@ class SessionFrame::Startup final : public StartupFrame {
   int take_session_index(int window_state) override {
     const int index = h_.take_session_index(window_state);
     f_.session_index_ = index;
-    f_.variables_.session_letter = session_letter(index);
     return index;
   }
   void notify_sessions() override { h_.notify_sessions(); }
@@ -89,8 +88,7 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
       file_chooser_(platform.file_chooser != nullptr ? *platform.file_chooser : null_chooser_),
       keyboard_files_(directory_, keyboard_table_, country_.layout, ui_, file_chooser_, *this),
       keyboard_(session_.screen, session_.keys, translator_, keyboard_table_, *this, *this),
-      variables_(session_.screen),
-      status_expander_(variables_, local_time_now),
+      status_expander_(template_variables_, local_time_now),
       printers_(platform.printers != nullptr ? *platform.printers : no_printers_),
       core_output_(session_.screen, printers_, status_expander_, directory_),
       debug_window_(host_.debug_window_view()) {
@@ -123,7 +121,6 @@ StartupResult SessionFrame::start() {
   session_index_ = result.session_index;
   event_switches_ = result.event_macros;
   set_host_action_files();
-  variables_.session_letter = letter();
   session_.trace = net::Trace(path_of(net::trace_file_name(letter())).string());
   keyboard_.set_initialised();
   return result;
@@ -231,8 +228,6 @@ void SessionFrame::apply_profile() {
   sel.auto_copy = p.enable_auto_cut_copy != 0 && !sel.drag_and_drop;
   sel.keyclick_on_error = p.keyclick_on_error != 0;
   sel.keyclick_sound = std::string(config::text_of(p.keyclick_sound));
-  variables_.host_name = std::string(config::text_of(p.host_name));
-  variables_.session_name = std::string(config::text_of(p.session_name));
   apply_print_options();
   // A new profile chooses its screen anew: the mode is "none chosen" until the erase below
   // switches to the default size, so an edited default size takes effect at once.
@@ -379,7 +374,7 @@ display::StatusInputs SessionFrame::status_inputs(const StatusExtras& extras) co
 }
 
 std::string SessionFrame::expanded_title() {
-  return expand_template(config::text_of(file_.profile.window_title), variables_,
+  return expand_template(config::text_of(file_.profile.window_title), template_variables_,
                          local_time_now());
 }
 
@@ -405,7 +400,6 @@ bool SessionFrame::run_connect_dialog() {
 }
 
 void SessionFrame::refresh_session_window() {
-  variables_.host_name = std::string(config::text_of(file_.profile.host_name));
   host_.profile_applied();
   host_.show_title(expanded_title());
   ui_.invalidate_screen();

@@ -16,6 +16,7 @@
 
 #include "app/command_line.h"
 #include "app/screen_output.h"
+#include "app/macro_variables.h"
 #include "app/session.h"
 #include "app/session_list.h"
 #include "app/startup.h"
@@ -35,6 +36,8 @@
 #include "keyboard/keyboard_input.h"
 #include "keyboard/keyboard_table.h"
 #include "platform/clipboard.h"
+#include "macro/lexer.h"
+#include "macro/variables.h"
 #include "platform/clock.h"
 #include "platform/file_chooser.h"
 #include "platform/ini_store.h"
@@ -211,6 +214,13 @@ class SessionFrame final : private net::ConnectionHooks,
   display::StatusInputs status_inputs(const StatusExtras& extras) const;
   std::string expanded_title();
   display::TemplateExpander& status_expander() { return status_expander_; }
+  // The session's macro variables: user variables and the system variables, which read the
+  // session on every read. Macros, the window title and the status line share them.
+  macro::VariableStore& macro_variables() { return macro_variables_; }
+  // The macro lexer's character classes under the screen code page.
+  macro::CharClasses macro_char_classes() const {
+    return macro::CharClasses(host_dollar_character(session_.screen));
+  }
 
   Session& session() { return session_; }
   const Session& session() const { return session_; }
@@ -338,7 +348,19 @@ class SessionFrame final : private net::ConnectionHooks,
   Keypad* keypad_ = &null_keypad_;
 
   keyboard::KeyboardInput keyboard_;
-  SessionVariables variables_;
+  class Facts final : public FrameFacts {
+   public:
+    explicit Facts(const SessionFrame& frame) : f_(frame) {}
+    char session_letter() const override { return f_.letter(); }
+    display::CellSize cell() const override { return f_.host_.cell(); }
+
+   private:
+    const SessionFrame& f_;
+  };
+  Facts facts_{*this};
+  SessionSystemValues system_values_{session_, file_.profile, facts_};
+  macro::VariableStore macro_variables_{system_values_};
+  StoreTemplateVariables template_variables_{macro_variables_};
   SessionTemplateExpander status_expander_;
   platform::NoPrinters no_printers_;
   platform::Printers& printers_;

@@ -9,6 +9,8 @@
 
 #include "config/session_profile.h"
 #include "keyboard/key_functions.h"
+#include "macro/interpreter.h"
+#include "macro/testing/macro_runner.h"
 #include "net/testing/connection_fixture.h"
 #include "platform/testing/recording_ui.h"
 
@@ -243,6 +245,30 @@ TEST_F(SessionFrameTest, StatusInputsFollowTheSession) {
     frame.session().connection.closed(0);
   }
   EXPECT_EQ(frame.status_inputs({}).reconnect_wait, 1);
+}
+
+// The window title, the status line template and macros read one variable store.
+TEST_F(SessionFrameTest, TitlesAndMacrosShareTheVariables) {
+  connect();
+  feed(net::testing::plain_negotiation());
+  EXPECT_EQ(frame.status_expander().expand("&Status"), "CONNECTED");
+  feed(framed({0xF5, 0xC2}));
+  config::set_text(frame.profile().session_name, "Test");
+  config::set_text(frame.profile().window_title,
+                   "&WindowID: &HOSTNAME/&sessname &STATUS &CURSORROW,&CURSORCOL (&CURSORPOS) "
+                   "&MINE &SCREENWIDTH &NOSUCH.");
+  macro::testing::RecordingServices services;
+  macro::Interpreter interpreter(frame.macro_variables(), services);
+  macro::Program program("t.mac", "mine = \"set by a macro\"\r\nCursorPos = \"2,3\"\r\n"
+                         "s = Status + Str(ScreenHeight)",
+                         frame.macro_char_classes());
+  macro::FailurePlace place;
+  ASSERT_EQ(program.prescan(place), macro::MacroError::None);
+  ASSERT_EQ(interpreter.run(program), macro::Interpreter::Outcome::Ended);
+  EXPECT_EQ(frame.session().screen.ps.cursor, 80 + 2);
+  // A session opened on one file has no letter.
+  EXPECT_EQ(frame.expanded_title(), " : 10.0.0.1/Test UNLOCKED 2,3 (2,3) set by a macro 80 ");
+  EXPECT_EQ(frame.status_expander().expand("&s"), "UNLOCKED24");
 }
 
 TEST_F(SessionFrameTest, DumpBuffersWritesTheScreenIntoTheTraceAndSaysSo) {

@@ -1,7 +1,7 @@
 // Expansion of the user's templates (window title, status line, print headers): "&name" takes
 // the value of a macro variable, "&&" is one "&", and the time codes of the local time are then
-// filled in. Until the macro engine owns the variable store, SessionVariables answers the system
-// variables that the session can already compute.
+// filled in. The session frame answers the names from the macro variable store
+// (macro_variables.h), so that templates and macros read the same variables.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +11,7 @@
 #include <string_view>
 
 #include "display/template_expander.h"
-#include "platform/clock.h"
-#include "screen/presentation_space.h"
+#include "macro/time_format.h"
 
 namespace pelko::app {
 
@@ -34,24 +33,11 @@ class TemplateVariables {
 // The variables step alone.
 std::string substitute_variables(std::string_view text, TemplateVariables& variables);
 // The time step alone: the C time formatter's codes. Codes it does not know are shown as written
-// instead of being handed to a formatter that may reject them.
-std::string format_time_codes(std::string_view text, const std::tm& local_time);
+// instead of being handed to a formatter that may reject them. TimeDate formats the same way.
+using macro::format_time_codes;
 // Both steps and the length limit.
 std::string expand_template(std::string_view text, TemplateVariables& variables,
                             const std::tm& local_time);
-
-// The session's system variables that exist before the macro engine does.
-class SessionVariables final : public TemplateVariables {
- public:
-  explicit SessionVariables(const screen::Screen& screen) : screen_(screen) {}
-  char session_letter = ' ';
-  std::string host_name;
-  std::string session_name;
-  std::optional<VariableValue> lookup(std::string_view name) override;
-
- private:
-  const screen::Screen& screen_;
-};
 
 // The display's expander, for the status line, on the same rules.
 class SessionTemplateExpander final : public display::TemplateExpander {

@@ -71,22 +71,5 @@ TEST(TitleTemplate, ResultIsCutAt240Characters) {
   EXPECT_EQ(expand_template(std::string(120, 'y') + "%Y%Y%Y", vars, fixed_time()).size(), 132u);
 }
 
-TEST(TitleTemplate, SessionVariablesAnswerTheSessionState) {
-  platform::NullUi ui;
-  screen::Screen screen(ui);
-  screen.erase_and_set_mode(screen::ScreenMode::Default);
-  screen.ps.cursor = 81;  // row 2, column 2
-  screen.set_status(screen::Status::Unlocked);
-  SessionVariables vars(screen);
-  vars.session_letter = 'C';
-  vars.host_name = "demo";
-  vars.session_name = "Test";
-  EXPECT_EQ(expand_template("&WindowID: &HOSTNAME/&sessname &STATUS &CURSORROW,&CURSORCOL "
-                            "(&CURSORPOS)",
-                            vars, fixed_time()),
-            "C: demo/Test UNLOCKED 2,2 (2,2)");
-  EXPECT_FALSE(vars.lookup("NOSUCH").has_value());
-}
-
 }  // namespace
 }  // namespace pelko::app

@@ -25,6 +25,8 @@ constexpr CommandEntry kCommands[] = {
     {"start", pelko::posix::start_command,
      "start [--dir DIR] [--trace] [--timeout S] [--send KEYS ...] [--stdin] [--print-each]"
      " [PELKO32 COMMAND LINE]   start a session as pelko32.exe does"},
+    {"run", pelko::posix::run_command,
+     "run FILE [--session FILE]   run a macro without a host; its Exit code is the exit status"},
 };
 
 int usage(std::ostream& out) {
