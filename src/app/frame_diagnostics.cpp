@@ -103,18 +103,18 @@ bool SessionFrame::write_assembler_dump() {
   return true;
 }
 
-void SessionFrame::run(std::uint8_t oper_code) {
+bool SessionFrame::run_diagnostics_oper(std::uint8_t oper_code) {
   if (oper_code == keyboard::code_of(keyboard::Oper::SaveDebugScreen)) {
     save_debug_screen();
-    return;
+    return true;
   }
   if (oper_code == keyboard::code_of(keyboard::Oper::MacroDebugWindow)) {
     debug_window_.set_place({profile().debug_left, profile().debug_top, profile().debug_width,
                              profile().debug_height});
     debug_window_.operate(diagnostics::DebugWindowAction::Show);
-    return;
+    return true;
   }
-  host_.run_window_function(oper_code);
+  return false;
 }
 
 void SessionFrame::debug_window_moved(const diagnostics::WindowRect& where) {

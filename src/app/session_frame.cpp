@@ -451,6 +451,7 @@ void SessionFrame::run(std::uint8_t oper_code) {
                                  session_.keys.hooks().selection->shown_selection());
     return;
   }
+  if (run_diagnostics_oper(oper_code)) return;
   host_.run_window_function(oper_code);
 }
 

@@ -312,6 +312,8 @@ class SessionFrame final : private net::ConnectionHooks,
                          const std::string& text) override;
   void session_manager_screen() override;
   void run_remote_macro(const std::filesystem::path& file, const std::string& text);
+  // SaveDebugScreen and MacroDebugWindow; false for any other Oper code.
+  bool run_diagnostics_oper(std::uint8_t oper_code);
   void set_host_action_files();
 
   std::filesystem::path path_of(std::string_view name) const { return directory_ / name; }

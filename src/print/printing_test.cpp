@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -388,7 +389,13 @@ class SaveScreenTest : public PrintingTest {
     s << in.rdbuf();
     return s.str();
   }
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pelko_save_screen";
+  ~SaveScreenTest() override { std::filesystem::remove_all(dir); }
+  // Its own folder: the tests of this suite, and other runs of them, go on side by side.
+  std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) /
+      ("pelko_save_screen_" +
+       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+       std::to_string(std::random_device{}()));
 };
 
 #ifdef _WIN32
