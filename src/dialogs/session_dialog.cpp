@@ -122,7 +122,7 @@ void SessionDialog::open() {
 
 // A file that cannot be loaded leaves the fields as they were; the loader has told the user.
 void SessionDialog::load_and_show(const std::string& name) {
-  config::SessionFile& file = host_.session_file();
+  config::SessionFile& file = host_.dialog_session_file();
   const config::SessionProfile before = file.profile;
   config::set_text(file.profile.session_file, name);
   if (!file.load()) {
@@ -136,14 +136,14 @@ void SessionDialog::load_and_show(const std::string& name) {
 }
 
 void SessionDialog::show_model() {
-  const config::SessionProfile& p = host_.session_file().profile;
+  const config::SessionProfile& p = host_.dialog_session_file().profile;
   const int model = static_cast<int>(screen::terminal_model_from_byte(p.terminal_model));
   for (int m = 0; m < kModelCount; ++m) view_.set_checked(static_cast<std::int16_t>(kMod2 + m), m == model);
   choose_model(model);
 }
 
 void SessionDialog::show_host_of_profile() {
-  const auto at = hosts_.find(config::text_of(host_.session_file().profile.host_name));
+  const auto at = hosts_.find(config::text_of(host_.dialog_session_file().profile.host_name));
   show_host(at ? at : (hosts_.empty() ? std::nullopt : std::optional<std::size_t>(0)));
 }
 
@@ -193,7 +193,7 @@ bool SessionDialog::take_typed_host() {
 }
 
 void SessionDialog::choose_model(int model) {
-  const config::SessionProfile& p = host_.session_file().profile;
+  const config::SessionProfile& p = host_.dialog_session_file().profile;
   screen::Geometry size = screen::TerminalTypeTable().entry(static_cast<screen::TerminalModel>(model)).size;
   const bool user = model == static_cast<int>(screen::TerminalModel::User);
   if (user) size = {p.user_rows, p.user_columns};
@@ -229,7 +229,7 @@ void SessionDialog::check_user_size(std::int16_t id) {
     showing_ = false;
     view_.focus(id);
   }
-  config::SessionProfile& p = host_.session_file().profile;
+  config::SessionProfile& p = host_.dialog_session_file().profile;
   (width ? p.user_columns : p.user_rows) = static_cast<std::uint8_t>(value);
 }
 
@@ -337,7 +337,7 @@ void SessionDialog::accept() {
     shortcut = answer == platform::MessageAnswer::Yes;
   }
   config::write_last_session(ini_, name);
-  config::SessionProfile& p = host_.session_file().profile;
+  config::SessionProfile& p = host_.dialog_session_file().profile;
   const config::HostRecord& h = hosts_[*selected_];
   config::set_text(p.session_file, name);
   config::set_text(p.host_name, h.host_name);
@@ -348,7 +348,7 @@ void SessionDialog::accept() {
   p.terminal_model = static_cast<std::uint8_t>(checked_model());
   if (shortcut) host_.make_session_shortcut();
   hosts_.save(ini_);
-  host_.save_session();
+  host_.save_chosen_session();
   ended_ = true;
   view_.end(true);
 }

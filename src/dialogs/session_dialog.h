@@ -113,14 +113,14 @@ class SessionDialogView {
 class SessionDialogHost {
  public:
   virtual ~SessionDialogHost() = default;
-  virtual config::SessionFile& session_file() = 0;
+  virtual config::SessionFile& dialog_session_file() = 0;
   // The "*.ses" files of the program directory, sorted.
   virtual std::vector<std::string> session_files() = 0;
   // The session file just loaded is applied to the window at once.
   virtual void preview_session() = 0;
   virtual void clear_screen() = 0;
   // Always, explicit.
-  virtual bool save_session() = 0;
+  virtual bool save_chosen_session() = 0;
   // The change-icon dialog, which places a shortcut to the session file.
   virtual void make_session_shortcut() = 0;
 };

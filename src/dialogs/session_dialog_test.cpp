@@ -55,11 +55,11 @@ class FakeView : public SessionDialogView {
 class FakeHost : public SessionDialogHost {
  public:
   FakeHost(platform::Ui& ui, platform::IniStore& ini) : file(ui, ini, window) {}
-  config::SessionFile& session_file() override { return file; }
+  config::SessionFile& dialog_session_file() override { return file; }
   std::vector<std::string> session_files() override { return session_files_in("."); }
   void preview_session() override { ++previews; }
   void clear_screen() override { ++clears; }
-  bool save_session() override {
+  bool save_chosen_session() override {
     ++saves;
     return file.save(config::SaveMode::Always, true, {});
   }
