@@ -118,6 +118,7 @@ void SessionDialog::open() {
   view_.set_items(kHostName, names);
   showing_ = false;
   load_and_show(last);
+  view_.focus(kHostName);
 }
 
 // A file that cannot be loaded leaves the fields as they were; the loader has told the user.
