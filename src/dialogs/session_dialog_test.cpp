@@ -1,14 +1,15 @@
 #include "dialogs/session_dialog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
+#include <random>
 #include <map>
 
 #include "config/ini_file.h"
 #include "config/session_profile.h"
 #include "platform/session_window.h"
+#include "dialogs/testing/map_view.h"
 #include "platform/testing/recording_ui.h"
 
 namespace pelko::dialogs {
@@ -16,41 +17,6 @@ namespace {
 
 using namespace session_box;
 using platform::MessageAnswer;
-
-// The controls as plain values; every event a test sends is one a window would.
-class FakeView : public SessionDialogView {
- public:
-  void set_text(std::int16_t id, std::string_view t) override { texts[id] = std::string(t); }
-  std::string text(std::int16_t id) override { return texts[id]; }
-  void set_checked(std::int16_t id, bool c) override { checks[id] = c; }
-  bool checked(std::int16_t id) override { return checks[id]; }
-  void enable(std::int16_t id, bool e) override { enabled[id] = e; }
-  void focus(std::int16_t id) override { focused = id; }
-  void select_all_text(std::int16_t) override {}
-  void limit_text(std::int16_t id, int n) override { limits[id] = n; }
-  void set_items(std::int16_t id, const std::vector<std::string>& i) override { items[id] = i; }
-  void add_item(std::int16_t id, std::string_view i) override { items[id].emplace_back(i); }
-  void remove_item(std::int16_t id, int at) override {
-    items[id].erase(items[id].begin() + at);
-  }
-  void select_item(std::int16_t id, int at) override { selected[id] = at; }
-  int selected_item(std::int16_t id) override { return selected[id]; }
-  std::optional<std::string> ask_alias(std::string_view ip) override {
-    alias_asked = std::string(ip);
-    return alias_answer;
-  }
-  void open_help() override {}
-  void end(bool accepted) override { result = accepted; }
-
-  std::map<int, std::string> texts;
-  std::map<int, bool> checks, enabled;
-  std::map<int, int> limits, selected;
-  std::map<int, std::vector<std::string>> items;
-  int focused = 0;
-  std::optional<std::string> alias_answer;
-  std::string alias_asked;
-  std::optional<bool> result;
-};
 
 class FakeHost : public SessionDialogHost {
  public:
@@ -74,7 +40,7 @@ class SessionDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("pelko-session-dialog-" + std::to_string(::getpid()));
+           ("pelko-session-dialog-" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir_);
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
@@ -116,7 +82,7 @@ class SessionDialogTest : public ::testing::Test {
 
   config::MemoryIniStore ini;
   platform::testing::RecordingUi ui;
-  FakeView view;
+  testing::MapView view;
   FakeHost host{ui, ini};
   std::optional<SessionDialog> dialog_;
   std::filesystem::path dir_, old_;
