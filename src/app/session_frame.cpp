@@ -362,7 +362,7 @@ bool SessionFrame::run_connect_dialog() {
   // The dialog may have chosen another session file: its options, keyboard and window.
   apply_profile();
   keyboard_files_.load_keyboard(keyboard::KeyboardFiles::Mode::Profile);
-  host_.refresh_menu();
+  host_.preview_session();
   return true;
 }
 

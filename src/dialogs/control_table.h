@@ -39,8 +39,6 @@ inline constexpr std::uint32_t kShapeOutlineOnly = 0x20000;  // pen width in the
 inline constexpr std::uint32_t kShapeBlackOutline = 0x10000;
 inline constexpr std::uint32_t kShapeEtchedFrame = 0x40000;
 inline constexpr std::uint32_t kListBoxNoFrame = 0x80000;
-// The engine's operation flag that keeps the options notebook from refreshing a page.
-inline constexpr unsigned kNoPageRefresh = 0x40;
 
 inline constexpr std::size_t kControlTextSize = 40;
 

@@ -360,9 +360,6 @@ dialogs::IconChoice Win32ConfigurationDialogs::change_icon(bool shortcut) {
 }
 
 void Win32ConfigurationDialogs::make_session_shortcut() {
-  // The folder and file names keep the fixed group name; the setting is read as the program
-  // always has, for installations that look at it.
-  (void)config::read_icon_group_name(ini_);
   const dialogs::IconChoice choice = change_icon(true);
   if (choice.icon == dialogs::kIconCancelled) return;
   frame_.apply_icon(choice.icon, choice.use_colour);

@@ -8,14 +8,15 @@ change-icon dialog places a shortcut to it. Screenshots go to the artifact direc
 usage: connect_dialog.py PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelko_gui import GuiRun, Host, check, failures, install_copy, key, set_session_option, \
-    start, type_text, wait_until  # noqa: E402
+from pelko_gui import GuiRun, Host, check, failures, install_copy, key, sessions, \
+    set_profile_byte, set_session_option, start, type_text, wait_until  # noqa: E402
 from wine_session import wait_for_window, wine_session  # noqa: E402
 
 DIALOG = 'Connect to Host'
@@ -87,6 +88,9 @@ def main():
         for item, value in (('WINDOWTITLE', 'Pelko &WINDOWID &STATUS'),
                             ('ASKBEFORECLOSING', '0'), ('CONNECTTIMEOUT', '3')):
             set_session_option(pelko, run.session, 'GENERAL', item, value)
+        # A second session file, without its tool bar; the list shows it first.
+        shutil.copy(run.session, os.path.join(install, 'notool.ses'))
+        set_profile_byte(os.path.join(install, 'notool.ses'), 0x790, 1)
         with open(os.path.join(install, 'pelko.ini'), 'w') as f:
             f.write('[Pelko]\r\nLastSession=standard.ses\r\n')
         host = Host(demohost, tmp)
@@ -156,9 +160,43 @@ def main():
                         check(wait_for_window(env, CONNECTED, 30), 'connected after Retry')
                 check_save_session_as(run)
                 run.end(program, 'retry')
+
+            # Choosing a file in the list shows its window at once: without its tool bar the
+            # terminal moves up by the bar's height, and back with the standard file.
+            program = open_dialog(run, 'preview')
+            if program:
+                check_preview(run)
+                key(env, 'Escape')
+                check(wait_until(lambda: not run.tool('origin', DIALOG).strip(), 10),
+                      'Cancel closes the dialog')
+                run.end(program, 'preview')
         finally:
             host.stop()
     return 1 if failures else 0
+
+
+def check_preview(run):
+    listed = sessions(run.env, run.wintool)
+    if not check(listed, 'the session window is listed'):
+        return
+    title = listed[0][4]
+    before = run.terminal(title)
+    # The list holds the program directory's session files in name order, 13 pixels apart.
+    files = sorted(f for f in os.listdir(run.install) if f.lower().endswith('.ses'))
+
+    def item(name):
+        return 56 + 8 + 13 * files.index(name)
+    run.click(DIALOG, 60, item('notool.ses'))
+    moved = wait_until(lambda: run.terminal(title), 10,
+                       ready=lambda a: a and before and a[1] == before[1] - 28)
+    run.shot('preview')
+    check(moved, f'the terminal moves up by the tool bar: {before} -> {moved}')
+    check(run.tool('field', DIALOG, 'Edit').strip() == 'notool.ses',
+          'the chosen file is in the session file field')
+    run.click(DIALOG, 60, item('standard.ses'))
+    back = wait_until(lambda: run.terminal(title), 10,
+                      ready=lambda a: a and before and a[1] == before[1])
+    check(back, f'the standard file brings the tool bar back: {back}')
 
 
 def check_save_session_as(run):
