@@ -74,9 +74,9 @@ class AnsweringDialogs final : public ConfigurationDialogs {
 class SessionChangeTest : public ::testing::Test {
  protected:
   SessionChangeTest() {
-    dir_ = fs::temp_directory_path() /
-           ("pelko-change-" + std::to_string(std::random_device{}()) + "-" +
-            std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    dir_ =
+        fs::temp_directory_path() / ("pelko-change-" + std::to_string(std::random_device{}()) +
+                                     "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     fs::create_directories(dir_);
     for (const char* f : {"key.lst", "country.lst", "standard.key", "standard.ses"}) {
       fs::copy_file(fs::path(PELKO_DIST_DIR) / f, dir_ / f);

@@ -110,9 +110,8 @@ HostList::Added HostList::add(std::string_view typed, platform::Ui& ui, std::siz
     return Added::Refused;
   }
   if (hosts_.size() >= kMaxHosts) {
-    ui.message_box(message_with(kHostsAddFullText, std::to_string(kMaxHosts)),
-                   kHostNotAddedCaption, platform::MessageIcon::Exclamation,
-                   platform::MessageButtons::Ok);
+    ui.message_box(message_with(kHostsAddFullText, std::to_string(kMaxHosts)), kHostNotAddedCaption,
+                   platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
     return Added::Full;
   }
   hosts_.push_back(HostRecord::named(name.substr(0, kMaxHostNameLength)));

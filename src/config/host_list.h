@@ -38,11 +38,11 @@ inline constexpr std::string_view kLuNamesKey = "Lunames";
 inline constexpr std::string_view kHostsLoadFullCaption = "Error loading host names";
 inline constexpr std::string_view kHostNotAddedCaption = "Host name not added";
 // "%d" is the maximum, 300.
-inline constexpr std::string_view kHostsLoadFullText = "Maximum number of hostnames was reached (%d)";
+inline constexpr std::string_view kHostsLoadFullText =
+    "Maximum number of hostnames was reached (%d)";
 inline constexpr std::string_view kHostsAddFullText =
     "Maximum number of host names has been reached (%d)";
-inline constexpr std::string_view kCommaInHostText =
-    "A host name cannot contain a comma:\n%s";
+inline constexpr std::string_view kCommaInHostText = "A host name cannot contain a comma:\n%s";
 inline constexpr std::string_view kCommaInAliasText = "An IP name cannot contain a comma:\n%s";
 inline constexpr std::string_view kAliasNotChangedCaption = "IP name not changed";
 

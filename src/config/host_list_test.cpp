@@ -32,9 +32,8 @@ TEST(HostListLoad, PortsOutsideTheTcpRangeAreTheTelnetPort) {
   struct Case {
     const char* element;
     std::uint16_t port;
-  } cases[] = {{"992", 992}, {"0", 23},     {"65535", 65535}, {"65536", 23},
-               {"70000", 23}, {"-5", 23},   {"abc", 23},      {" 1023 ", 1023},
-               {"", 23},      {"1", 1}};
+  } cases[] = {{"992", 992}, {"0", 23},   {"65535", 65535}, {"65536", 23}, {"70000", 23},
+               {"-5", 23},   {"abc", 23}, {" 1023 ", 1023}, {"", 23},      {"1", 1}};
   for (const Case& c : cases) {
     MemoryIniStore ini(std::string("[Pelko]\nHostnames=a\nPortnums=") + c.element + ",\n");
     RecordingUi ui;

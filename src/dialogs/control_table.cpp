@@ -10,9 +10,7 @@ constexpr int kSunkenFrameOffset = 3;
 
 Rect rect_of(const ControlRecord& r) { return {r.x, r.y, r.x + r.width, r.y + r.height}; }
 
-Rect grown(const Rect& r, int by) {
-  return {r.left - by, r.top - by, r.right + by, r.bottom + by};
-}
+Rect grown(const Rect& r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
 }  // namespace
 

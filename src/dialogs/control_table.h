@@ -51,7 +51,7 @@ struct ControlRecord {
   std::int16_t id = 0;
   std::int16_t x = 0;
   std::int16_t y = 0;
-  std::int16_t width = 0;   // 0 for check boxes and radio buttons: sized from the text
+  std::int16_t width = 0;  // 0 for check boxes and radio buttons: sized from the text
   std::int16_t height = 0;
   std::uint32_t style = 0;
   // A static text's own font face (a pointer to its name, 0 for the dialog font), or a shape's

@@ -52,12 +52,12 @@ std::array<ControlRecord, 5> alias_box_records = {{
 }};
 
 constexpr std::array<TextLimit, 7> kLimits = {{{kPort, 5},
-                                                {kSessionFile, 128},
-                                                {kHostName, 63},
-                                                {kUserWidth, 3},
-                                                {kUserHeight, 2},
-                                                {kLuName, 8},
-                                                {kAliasField, 64}}};
+                                               {kSessionFile, 128},
+                                               {kHostName, 63},
+                                               {kUserWidth, 3},
+                                               {kUserHeight, 2},
+                                               {kLuName, 8},
+                                               {kAliasField, 64}}};
 
 std::string lower(std::string_view text) {
   std::string out(text);
@@ -139,7 +139,8 @@ void SessionDialog::load_and_show(const std::string& name) {
 void SessionDialog::show_model() {
   const config::SessionProfile& p = host_.dialog_session_file().profile;
   const int model = static_cast<int>(screen::terminal_model_from_byte(p.terminal_model));
-  for (int m = 0; m < kModelCount; ++m) view_.set_checked(static_cast<std::int16_t>(kMod2 + m), m == model);
+  for (int m = 0; m < kModelCount; ++m)
+    view_.set_checked(static_cast<std::int16_t>(kMod2 + m), m == model);
   choose_model(model);
 }
 
@@ -195,7 +196,8 @@ bool SessionDialog::take_typed_host() {
 
 void SessionDialog::choose_model(int model) {
   const config::SessionProfile& p = host_.dialog_session_file().profile;
-  screen::Geometry size = screen::TerminalTypeTable().entry(static_cast<screen::TerminalModel>(model)).size;
+  screen::Geometry size =
+      screen::TerminalTypeTable().entry(static_cast<screen::TerminalModel>(model)).size;
   const bool user = model == static_cast<int>(screen::TerminalModel::User);
   if (user) size = {p.user_rows, p.user_columns};
   const bool was_showing = showing_;
@@ -276,8 +278,8 @@ void SessionDialog::event(std::int16_t id, ControlEvent what) {
       return;
     case kLuName:
       if (what == ControlEvent::Changed && selected_) {
-        hosts_[*selected_].lu_name =
-            std::string(config::trim_blanks(view_.text(kLuName))).substr(0, config::kMaxLuNameLength);
+        hosts_[*selected_].lu_name = std::string(config::trim_blanks(view_.text(kLuName)))
+                                         .substr(0, config::kMaxLuNameLength);
       }
       return;
     case kDelete:

@@ -83,7 +83,14 @@ inline constexpr int kSessionBoxHeight = 290;
 inline constexpr int kAliasBoxWidth = 300;
 inline constexpr int kAliasBoxHeight = 90;
 
-enum class ControlEvent { Clicked, Changed, FocusGained, FocusLost, SelectionChanged, DoubleClicked };
+enum class ControlEvent {
+  Clicked,
+  Changed,
+  FocusGained,
+  FocusLost,
+  SelectionChanged,
+  DoubleClicked
+};
 
 // The controls of the open dialog, by id.
 class SessionDialogView {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <map>
+#include <random>
 
 #include "config/ini_file.h"
 #include "config/session_profile.h"
-#include "platform/session_window.h"
 #include "dialogs/testing/map_view.h"
+#include "platform/session_window.h"
 #include "platform/testing/recording_ui.h"
 
 namespace pelko::dialogs {
@@ -51,8 +51,7 @@ class SessionDialogTest : public ::testing::Test {
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(dir_);
   }
-  void write_session(const std::string& name, const std::string& host_name,
-                     std::uint8_t model) {
+  void write_session(const std::string& name, const std::string& host_name, std::uint8_t model) {
     platform::testing::RecordingUi quiet;
     platform::NullSessionWindow window;
     config::SessionFile f(quiet, ini, window);

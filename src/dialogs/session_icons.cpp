@@ -76,7 +76,8 @@ std::span<ControlRecord> icon_box_table() { return icon_box_records; }
 ControlRecord& selection_frame() { return icon_box_records[kFrameRecord]; }
 
 IconPlace icon_place(int icon) {
-  const ControlRecord& r = icon_box_records[kFirstIconRecord + static_cast<std::size_t>(icon % kIconCount)];
+  const ControlRecord& r =
+      icon_box_records[kFirstIconRecord + static_cast<std::size_t>(icon % kIconCount)];
   return {r.x, r.y};
 }
 
@@ -140,9 +141,9 @@ std::optional<ShortcutPlan> shortcut_plan(const ShortcutFolders& folders, bool t
     if (folders.desktop.empty()) return std::nullopt;
     plan.folder = folders.desktop;
   } else {
-    const std::string& programs =
-        use_user_programs || folders.common_programs.empty() ? folders.user_programs
-                                                             : folders.common_programs;
+    const std::string& programs = use_user_programs || folders.common_programs.empty()
+                                      ? folders.user_programs
+                                      : folders.common_programs;
     if (programs.empty()) return std::nullopt;
     plan.folder = joined(programs, kShortcutGroup);
     plan.open_folder = true;

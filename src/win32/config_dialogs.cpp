@@ -1,9 +1,9 @@
 #include "win32/config_dialogs.h"
 
+#include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shobjidl.h>
-#include <objbase.h>
 
 #include <array>
 #include <vector>
@@ -58,9 +58,7 @@ class ControlsView : public dialogs::SessionDialogView {
     // Typing replaces what the field shows.
     if (is_combo(d_, id)) PostMessageW(d_.control(id), CB_SETEDITSEL, 0, MAKELPARAM(0, 0xFFFF));
   }
-  void select_all_text(std::int16_t id) override {
-    PostMessageW(d_.control(id), EM_SETSEL, 0, -1);
-  }
+  void select_all_text(std::int16_t id) override { PostMessageW(d_.control(id), EM_SETSEL, 0, -1); }
   void limit_text(std::int16_t id, int characters) override {
     SendMessageW(d_.control(id), is_combo(d_, id) ? CB_LIMITTEXT : EM_LIMITTEXT,
                  static_cast<WPARAM>(characters), 0);
@@ -98,7 +96,8 @@ class ControlsView : public dialogs::SessionDialogView {
 
 class SessionBoxView final : public ControlsView {
  public:
-  SessionBoxView(ControlDialog& dialog, std::function<std::optional<std::string>(std::string_view)> alias,
+  SessionBoxView(ControlDialog& dialog,
+                 std::function<std::optional<std::string>(std::string_view)> alias,
                  std::function<void()> help)
       : ControlsView(dialog), alias_(std::move(alias)), help_(std::move(help)) {}
   std::optional<std::string> ask_alias(std::string_view ip_name) override {
@@ -177,18 +176,17 @@ bool save_link(const dialogs::ShortcutPlan& plan) {
 bool Win32ConfigurationDialogs::connect() {
   std::optional<dialogs::SessionDialog> rules;
   ControlDialog* box = nullptr;
-  ControlDialog dialog(
-      instance_, font_, dialogs::session_box_table(), dialogs::session_box::kAccept,
-      dialogs::session_box::kCancel,
-      {[&] {
-         open_dialog_ = box->handle();
-         rules->open();
-       },
-       [&](std::int16_t id, ControlEvent what) { rules->event(id, what); }, {}});
+  ControlDialog dialog(instance_, font_, dialogs::session_box_table(),
+                       dialogs::session_box::kAccept, dialogs::session_box::kCancel,
+                       {[&] {
+                          open_dialog_ = box->handle();
+                          rules->open();
+                        },
+                        [&](std::int16_t id, ControlEvent what) { rules->event(id, what); },
+                        {}});
   box = &dialog;
   SessionBoxView view(
-      dialog,
-      [&](std::string_view ip_name) { return ask_alias(box->handle(), ip_name); },
+      dialog, [&](std::string_view ip_name) { return ask_alias(box->handle(), ip_name); },
       [&] { open_help_keyword(box->handle(), program_directory_, L"connect"); });
   rules.emplace(view, frame_.session_dialog_host(), ini_, ui_);
   const HWND before = open_dialog_;
@@ -202,21 +200,21 @@ std::optional<std::string> Win32ConfigurationDialogs::ask_alias(HWND owner,
                                                                 std::string_view ip_name) {
   std::optional<std::string> answer;
   ControlDialog* self = nullptr;
-  ControlDialog dialog(
-      instance_, font_, dialogs::alias_box_table(), 1, 2,
-      {[&] {
-         const HWND field = self->control(dialogs::kAliasField);
-         SendMessageW(field, EM_LIMITTEXT, dialogs::kAliasFieldLength, 0);
-         SetWindowTextW(field, widen(ip_name).c_str());
-         SendMessageW(field, EM_SETSEL, 0, -1);
-         SetFocus(field);
-       },
-       [&](std::int16_t id, ControlEvent what) {
-         if (what != ControlEvent::Clicked) return;
-         if (id == 1) answer = narrow(text_of_window(self->control(dialogs::kAliasField)));
-         if (id == 1 || id == 2) self->end(id);
-       },
-       {}});
+  ControlDialog dialog(instance_, font_, dialogs::alias_box_table(), 1, 2,
+                       {[&] {
+                          const HWND field = self->control(dialogs::kAliasField);
+                          SendMessageW(field, EM_LIMITTEXT, dialogs::kAliasFieldLength, 0);
+                          SetWindowTextW(field, widen(ip_name).c_str());
+                          SendMessageW(field, EM_SETSEL, 0, -1);
+                          SetFocus(field);
+                        },
+                        [&](std::int16_t id, ControlEvent what) {
+                          if (what != ControlEvent::Clicked) return;
+                          if (id == 1)
+                            answer = narrow(text_of_window(self->control(dialogs::kAliasField)));
+                          if (id == 1 || id == 2) self->end(id);
+                        },
+                        {}});
   self = &dialog;
   dialog.run(owner, L"AliasBox", widen(dialogs::kAliasBoxTitle), dialogs::kAliasBoxWidth,
              dialogs::kAliasBoxHeight);
@@ -243,9 +241,8 @@ std::optional<Win32ConfigurationDialogs::Chosen> Win32ConfigurationDialogs::choo
       {[&] {
          const HWND list = self->control(kChooserList);
          // The filter is a pattern of the one extension the chooser offers ("*.ses").
-         const std::string extension(filter.substr(filter.find('.') == std::string_view::npos
-                                                       ? filter.size()
-                                                       : filter.find('.')));
+         const std::string extension(filter.substr(
+             filter.find('.') == std::string_view::npos ? filter.size() : filter.find('.')));
          for (const std::string& f : dialogs::session_files_in(program_directory_)) {
            if (extension == ".ses") files.push_back(f);
          }
@@ -260,8 +257,8 @@ std::optional<Win32ConfigurationDialogs::Chosen> Win32ConfigurationDialogs::choo
          if (!with_create_icon) ShowWindow(self->control(kChooserCreateIcon), SW_HIDE);
        },
        [&](std::int16_t id, ControlEvent what) {
-         if (id == kChooserList && (what == ControlEvent::SelectionChanged ||
-                                    what == ControlEvent::DoubleClicked)) {
+         if (id == kChooserList &&
+             (what == ControlEvent::SelectionChanged || what == ControlEvent::DoubleClicked)) {
            const LRESULT at = SendMessageW(self->control(kChooserList), LB_GETCURSEL, 0, 0);
            if (at >= 0 && static_cast<std::size_t>(at) < files.size()) {
              SetWindowTextW(self->control(kChooserName),
@@ -282,9 +279,8 @@ std::optional<Win32ConfigurationDialogs::Chosen> Win32ConfigurationDialogs::choo
 }
 
 void Win32ConfigurationDialogs::save_session_as() {
-  const auto chosen =
-      choose_file("*.ses", "Save Session File As...",
-                  config::text_of(frame_.profile().session_file), true);
+  const auto chosen = choose_file("*.ses", "Save Session File As...",
+                                  config::text_of(frame_.profile().session_file), true);
   if (!chosen) return;
   frame_.save_session_as_named(chosen->name, chosen->create_icon);
 }
@@ -318,8 +314,7 @@ dialogs::IconChoice Win32ConfigurationDialogs::change_icon(bool shortcut) {
          }
          SendMessageW(self->control(kUseColour), BM_SETCHECK, BST_CHECKED, 0);
          SendMessageW(self->control(kToFolder), BM_SETCHECK, BST_CHECKED, 0);
-         EnableWindow(self->control(kUseColour),
-                      selected < dialogs::kColouredIcons ? TRUE : FALSE);
+         EnableWindow(self->control(kUseColour), selected < dialogs::kColouredIcons ? TRUE : FALSE);
          SetFocus(self->control(kOk));
        },
        [&](std::int16_t id, ControlEvent what) {
@@ -372,8 +367,8 @@ void Win32ConfigurationDialogs::place_shortcut(const dialogs::IconChoice& choice
                                          special_folder(CSIDL_COMMON_PROGRAMS),
                                          special_folder(CSIDL_PROGRAMS)};
   const std::string session(config::text_of(frame_.profile().session_file));
-  auto plan = dialogs::shortcut_plan(folders, choice.to_desktop, false, program_directory_,
-                                     session, choice.icon);
+  auto plan = dialogs::shortcut_plan(folders, choice.to_desktop, false, program_directory_, session,
+                                     choice.icon);
   // The common folder belongs to all users: one who may not write there gets the link among
   // their own programs.
   if (plan && !choice.to_desktop && !folder_writable(plan->folder)) {

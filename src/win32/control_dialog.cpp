@@ -8,23 +8,31 @@
 namespace pelko::win32 {
 namespace {
 
+using dialogs::ControlEvent;
 using dialogs::ControlKind;
 using dialogs::ControlRecord;
-using dialogs::ControlEvent;
 
 DWORD base_style(ControlKind kind) {
   constexpr DWORD child = WS_CHILD | WS_VISIBLE;
   switch (kind) {
-    case ControlKind::PushButton: return child | WS_TABSTOP | BS_PUSHBUTTON;
-    case ControlKind::DefaultPushButton: return child | WS_TABSTOP | BS_DEFPUSHBUTTON;
-    case ControlKind::CheckBox: return child | WS_TABSTOP | BS_AUTOCHECKBOX;
-    case ControlKind::RadioButton: return child | WS_TABSTOP | BS_AUTORADIOBUTTON;
-    case ControlKind::Edit: return child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    case ControlKind::PushButton:
+      return child | WS_TABSTOP | BS_PUSHBUTTON;
+    case ControlKind::DefaultPushButton:
+      return child | WS_TABSTOP | BS_DEFPUSHBUTTON;
+    case ControlKind::CheckBox:
+      return child | WS_TABSTOP | BS_AUTOCHECKBOX;
+    case ControlKind::RadioButton:
+      return child | WS_TABSTOP | BS_AUTORADIOBUTTON;
+    case ControlKind::Edit:
+      return child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     case ControlKind::ListBox:
       return child | WS_VSCROLL | WS_BORDER | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
-    case ControlKind::ComboBox: return child | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
-    case ControlKind::ScrollBar: return child;
-    default: return 0;
+    case ControlKind::ComboBox:
+      return child | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
+    case ControlKind::ScrollBar:
+      return child;
+    default:
+      return 0;
   }
 }
 
@@ -44,8 +52,7 @@ class Windows final : public dialogs::ControlWindows {
     const std::wstring text = widen(r.label());
     // No control id: the engine's lookups are the only link between a window and its record.
     HWND w = CreateWindowExW(0, cls.c_str(), text.c_str(), base_style(r.kind) | record_style(r),
-                             at.x, at.y, at.width, at.height, dialog_, nullptr, instance_,
-                             nullptr);
+                             at.x, at.y, at.width, at.height, dialog_, nullptr, instance_, nullptr);
     if (w != nullptr && font_ != nullptr) {
       SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
@@ -93,8 +100,8 @@ class Painter final : public dialogs::ControlPainter {
   }
   void text_in_own_font(const ControlRecord& r, const dialogs::Rect& in) override {
     const std::wstring face = widen(reinterpret_cast<const char*>(r.extra));
-    HFONT f = CreateFontW(static_cast<int>(r.style >> 16), static_cast<int>(r.style & 0xFFFF), 0,
-                          0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+    HFONT f = CreateFontW(static_cast<int>(r.style >> 16), static_cast<int>(r.style & 0xFFFF), 0, 0,
+                          FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str());
     HGDIOBJ old = SelectObject(dc_, f);
     SetBkMode(dc_, TRANSPARENT);
@@ -225,8 +232,8 @@ INT_PTR ControlDialog::run(HWND owner, const wchar_t* frame, std::wstring_view c
   width_ = width;
   height_ = height;
   ending_ = false;
-  const INT_PTR result = DialogBoxParamW(instance_, frame, owner, procedure,
-                                         reinterpret_cast<LPARAM>(this));
+  const INT_PTR result =
+      DialogBoxParamW(instance_, frame, owner, procedure, reinterpret_cast<LPARAM>(this));
   hwnd_ = nullptr;
   return result;
 }

@@ -86,12 +86,24 @@ int main(int argc, char** argv) {
       Rgb c;
       bool opaque = true;
       switch (row[static_cast<std::size_t>(x)]) {
-        case '.': opaque = false; break;
-        case '#': c = *colour; break;
-        case 'o': c = edge; break;
-        case 'k': c = {0x10, 0x10, 0x10}; break;
-        case 'g': c = {0x00, 0xE0, 0x00}; break;
-        case 'w': c = {0xFF, 0xFF, 0xFF}; break;
+        case '.':
+          opaque = false;
+          break;
+        case '#':
+          c = *colour;
+          break;
+        case 'o':
+          c = edge;
+          break;
+        case 'k':
+          c = {0x10, 0x10, 0x10};
+          break;
+        case 'g':
+          c = {0x00, 0xE0, 0x00};
+          break;
+        case 'w':
+          c = {0xFF, 0xFF, 0xFF};
+          break;
         default:
           std::cerr << "icon_gen: unknown picture character in row " << y << '\n';
           return 1;

@@ -24,9 +24,7 @@ class MapView : public SessionDialogView {
   void limit_text(std::int16_t id, int n) override { limits[id] = n; }
   void set_items(std::int16_t id, const std::vector<std::string>& i) override { items[id] = i; }
   void add_item(std::int16_t id, std::string_view i) override { items[id].emplace_back(i); }
-  void remove_item(std::int16_t id, int at) override {
-    items[id].erase(items[id].begin() + at);
-  }
+  void remove_item(std::int16_t id, int at) override { items[id].erase(items[id].begin() + at); }
   void select_item(std::int16_t id, int at) override { selected[id] = at; }
   int selected_item(std::int16_t id) override { return selected[id]; }
   std::optional<std::string> ask_alias(std::string_view ip) override {
