@@ -33,7 +33,14 @@ class ConnectionLink final : public keyboard::HostLink {
   bool remote_echo() override { return connection_.negotiator().remote_echo(); }
   void show_line_mode(keyboard::Bytes bytes) override { connection_.show_line_mode(bytes); }
   void release() override { connection_.release(); }
-  void reconnect(bool) override { connection_.connect_session(net::ConnectReason::Interactive); }
+  // Reconnect Ask goes through the connect dialog whatever the profile names.
+  void reconnect(bool ask) override {
+    if (ask) {
+      connection_.connect_session_asking();
+    } else {
+      connection_.connect_session(net::ConnectReason::Interactive);
+    }
+  }
 
  private:
   net::Connection& connection_;

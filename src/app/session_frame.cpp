@@ -6,6 +6,8 @@
 #include "app/menus.h"
 #include "config/profile_apply.h"
 #include "config/session_profile.h"
+#include "config/host_list.h"
+#include "dialogs/session_icons.h"
 #include "display/position_display.h"
 #include "display/snapshot.h"
 #include "net/trace.h"
@@ -22,6 +24,13 @@ std::tm local_time_now() {
 }
 
 namespace {
+
+// The host last connected to is the one to connect to again: an alias chosen in the session
+// dialog stands there, while HOSTNAME keeps the name the list shows.
+std::string connect_host_of(const config::SessionProfile& p) {
+  const std::string_view last = config::text_of(p.last_host_name);
+  return std::string(last.empty() ? config::text_of(p.host_name) : last);
+}
 
 bool is_file(const std::filesystem::path& path) {
   std::error_code ec;
@@ -168,7 +177,7 @@ void SessionFrame::apply_profile() {
   session_.dispatcher.options = config::write_options_from(p, settings);
 
   net::ConnectionOptions& o = session_.connection.options;
-  o.host = std::string(config::text_of(p.host_name));
+  o.host = connect_host_of(p);
   o.port = p.port;
   o.tn3270e = p.tn3270e_requested != 0;
   o.lu_name = std::string(config::text_of(p.lu_name));
@@ -395,11 +404,15 @@ void SessionFrame::clear_session_file_name() { config::set_text(file_.profile.se
 
 bool SessionFrame::run_connect_dialog() {
   if (!dialogs_->connect()) return false;
-  session_.connection.options.host = std::string(config::text_of(file_.profile.host_name));
+  // The dialog may have chosen another session file: its options, keyboard and window.
+  apply_profile();
+  keyboard_files_.load_keyboard(keyboard::KeyboardFiles::Mode::Profile);
+  host_.preview_session();
   return true;
 }
 
 void SessionFrame::refresh_session_window() {
+  host_.set_class_icon(file_.profile.window_icon & 0x7F);
   host_.profile_applied();
   host_.show_title(expanded_title());
   ui_.invalidate_screen();
@@ -524,6 +537,47 @@ std::string SessionFrame::session_file_name() {
 }
 
 void SessionFrame::save_session_as() { dialogs_->save_session_as(); }
+
+void SessionFrame::save_session_as_named(std::string_view name, bool make_shortcut) {
+  std::string chosen(config::trim_blanks(name));
+  if (chosen.empty()) return;
+  if (chosen.find('.') == std::string::npos) chosen += ".ses";
+  config::set_text(file_.profile.session_file, chosen);
+  save_session_file(true);
+  if (make_shortcut) dialogs_->make_session_shortcut();
+}
+
+void SessionFrame::apply_icon(int icon, bool use_colour) {
+  if (icon < 0 || icon >= dialogs::kIconCount) return;
+  const bool palette_changed = dialogs::apply_icon_to_profile(file_.profile, icon, use_colour);
+  host_.set_class_icon(icon);
+  if (palette_changed) {
+    host_.profile_applied();
+    ui_.invalidate_screen();
+  }
+  save_session_file(true);
+}
+
+// --- session dialog host
+
+std::vector<std::string> SessionFrame::session_files() {
+  return dialogs::session_files_in(directory_);
+}
+
+void SessionFrame::preview_session() {
+  apply_profile();
+  host_.preview_session();
+}
+
+void SessionFrame::clear_screen() {
+  session_.screen.erase_and_set_mode(screen::ScreenMode::Default);
+  ui_.invalidate_screen();
+}
+
+bool SessionFrame::save_chosen_session() {
+  if (!loaded_ || !file_backed_) return false;
+  return file_.save(config::SaveMode::Always, true, metrics());
+}
 
 void SessionFrame::toggle_show_attributes() {
   config::SessionProfile& p = file_.profile;

@@ -26,6 +26,7 @@
 #include "config/session_file.h"
 #include "datastream/host_actions.h"
 #include "diagnostics/debug_window.h"
+#include "dialogs/session_dialog.h"
 #include "display/font_layout.h"
 #include "display/pixels.h"
 #include "display/status_line.h"
@@ -89,6 +90,10 @@ class FrameHost {
   // The session identity in the window (two window longs on Windows).
   virtual void set_session_identity(std::uint32_t, std::uint32_t) {}
 
+  // The session dialog chose a session file: the window takes its placement, bars and menus at
+  // once, so that it previews the session.
+  virtual void preview_session() {}
+
   // Oper functions whose whole work is the window's: session commands, font steps, help, the
   // bars, new sessions.
   virtual void run_window_function(std::uint8_t) {}
@@ -147,7 +152,8 @@ class SessionFrame final : private net::ConnectionHooks,
                            private keyboard::KeyboardProfile,
                            private keyboard::OperHooks,
                            private keyboard::KeyboardWindow,
-                           private datastream::HostActionSink {
+                           private datastream::HostActionSink,
+                           private dialogs::SessionDialogHost {
  public:
   SessionFrame(FramePlatform platform, CommandLine command_line = {});
   ~SessionFrame() override;
@@ -245,6 +251,14 @@ class SessionFrame final : private net::ConnectionHooks,
   // The page the options notebook opens on next (a menu item names one).
   void set_options_page(std::uint8_t page) { options_page_ = page; }
   const std::filesystem::path& program_directory() const { return directory_; }
+  // What the session dialog asks of the session (the connect dialog of every front end).
+  dialogs::SessionDialogHost& session_dialog_host() { return *this; }
+  // Save Session As with the name chosen: ".ses" added to a name without a dot, saved under it,
+  // and with `make_shortcut` the change-icon dialog places a shortcut to it.
+  void save_session_as_named(std::string_view name, bool make_shortcut);
+  // The change-icon dialog's icon: the profile's icon number, the window's icon and, with
+  // `use_colour`, the border's palette entry; the session file is saved.
+  void apply_icon(int icon, bool use_colour);
   // Writes the session file whether or not it changed; a save the user did not ask for is not
   // explicit, and the NoAutoSave setting skips those.
   void save_session_file(bool explicit_save = true);
@@ -294,6 +308,14 @@ class SessionFrame final : private net::ConnectionHooks,
   }
   void locate_cursor() override { host_.locate_cursor(); }
   void toggle_show_attributes() override;
+
+  // SessionDialogHost
+  config::SessionFile& dialog_session_file() override { return file_; }
+  std::vector<std::string> session_files() override;
+  void preview_session() override;
+  void clear_screen() override;
+  bool save_chosen_session() override;
+  void make_session_shortcut() override { dialogs_->make_session_shortcut(); }
 
   // EventMacros, answered by the macro engine the frame has now
   bool ready(keyboard::EventMacro which) override { return macros_->ready(which); }

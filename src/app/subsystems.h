@@ -59,6 +59,9 @@ class ConfigurationDialogs {
   virtual bool options_notebook(std::uint8_t) { return false; }
   virtual void keyboard_editor() {}
   virtual void save_session_as() {}
+  // The change-icon dialog with its shortcut choice: the chosen icon is applied to the session
+  // and a shortcut to its session file placed (a new session file, Save Session As).
+  virtual void make_session_shortcut() {}
 };
 
 class Keypad {

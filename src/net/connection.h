@@ -122,6 +122,11 @@ class Connection final : public datastream::RecordSender, private DirectSender {
 
   // Start-up, the connect key function, Retry after an error and automatic reconnect.
   void connect_session(ConnectReason reason);
+  // The user's connect through the connect dialog: the session file name is cleared first.
+  void connect_session_asking() {
+    hooks_.clear_session_file_name();
+    connect_session(ConnectReason::Interactive);
+  }
   // false when the attempt could not even start; message() then holds the text.
   bool start_connection(std::string_view host);
   const std::string& message() const { return message_; }

@@ -61,6 +61,7 @@ class NativeSession final : public app::FrameHost {
   app::SessionFrame& frame() { return *frame_; }
   app::Session& session() { return frame_->session(); }
   HostSocket& socket() { return socket_; }
+  platform::IniStore& ini() { return *ini_; }
   EventLoop& loop() { return *loop_; }
   char letter() const { return frame_->letter(); }
 

@@ -24,6 +24,7 @@
 #include "posix/commands.h"
 #include "posix/native_session.h"
 #include "posix/session_driver.h"
+#include "posix/terminal_dialogs.h"
 
 namespace pelko::posix {
 namespace {
@@ -120,9 +121,13 @@ int start_command(const std::vector<std::string>& argv) {
   if (args.option("trace") && !frame.session().trace.start()) {
     std::cerr << "pelko start: " << frame.session().trace.refusal() << '\n';
   }
+  // Without a host the host list is offered on the terminal, as pelko32.exe's connect dialog.
+  TerminalDialogs dialogs(std::cin, std::cerr, frame, native.ini(), ui);
+  app::Subsystems subsystems;
+  subsystems.dialogs = &dialogs;
+  frame.set_subsystems(subsystems);
   frame.first_paint();
   if (frame.session().screen.status() == screen::Status::Start) {
-    // The session dialog would ask for a host here.
     print_messages(ui.messages, std::cout);
     std::cerr << "pelko start: no host to connect to: name a session file with a HOSTNAME, "
                  "/H HOST or TN3270://HOST/\n";

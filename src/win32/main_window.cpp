@@ -247,6 +247,11 @@ LRESULT MainWindow::on_create() {
   }
   own_index_ = result.session_index;
   debug_window_.attach(instance_, frame_.get(), frame_->letter());
+  dialogs_ = std::make_unique<Win32ConfigurationDialogs>(instance_, hwnd_, interface_font_, *frame_,
+                                                         *ini_, ui_, program_directory_);
+  app::Subsystems subsystems;
+  subsystems.dialogs = dialogs_.get();
+  frame_->set_subsystems(subsystems);
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
   initialised_ = true;
   return 0;
@@ -314,6 +319,23 @@ void MainWindow::profile_applied() {
     colours[i] = {p.palette[i].red, p.palette[i].green, p.palette[i].blue};
   }
   painter_.rebuild_palette(display::build_palette(colours, p.brightness));
+}
+
+// The session dialog chose a file: the window shows its state, bars, menus and layout at once.
+void MainWindow::preview_session() {
+  const config::SessionProfile& p = frame_->profile();
+  toolbar_height_ = p.tool_bar_hidden != 0 ? 0 : display::kToolbarHeight;
+  if (p.menu_bar_hidden != 0) {
+    menu_bar_.destroy(hwnd_);
+  } else {
+    show_menu_bar();
+  }
+  update_system_menu();
+  set_class_icon(p.window_icon & 0x7F);
+  // A maximised window shown for a normal one becomes normal first.
+  if (p.window_state == 0 && IsZoomed(hwnd_)) ShowWindow(hwnd_, SW_SHOWNORMAL);
+  place_window(p);
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void MainWindow::show_title(std::string_view title) {

@@ -31,6 +31,7 @@
 #include "win32/child_windows.h"
 #include "win32/debug_window.h"
 #include "win32/file_chooser.h"
+#include "win32/config_dialogs.h"
 #include "win32/menu_bar.h"
 #include "win32/status_painter.h"
 #include "win32/terminal_fonts.h"
@@ -148,6 +149,7 @@ class MainWindow final : public app::FrameHost,
   int shared_file_count() override { return enumerate_sessions(); }
   void place_window(const config::SessionProfile& profile) override;
   void profile_applied() override;
+  void preview_session() override;
   void show_title(std::string_view title) override;
   display::CellSize cell() const override;
   void start_first_record_timer(int milliseconds) override;
@@ -183,6 +185,7 @@ class MainWindow final : public app::FrameHost,
   std::unique_ptr<WinsockSocket> socket_;
   std::unique_ptr<Win32Printers> printers_;
   std::unique_ptr<app::SessionFrame> frame_;
+  std::unique_ptr<Win32ConfigurationDialogs> dialogs_;
 
   ProgramFonts program_fonts_;
   TerminalFonts terminal_fonts_;

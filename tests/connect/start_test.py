@@ -38,8 +38,10 @@ class Place:
     def path(self, name):
         return os.path.join(self.dir, name)
 
-    def start(self, *args):
+    def start(self, *args, answer=None):
+        """A run; without a host it reads its answer to the host choice from `answer`."""
         return subprocess.run([self.pelko, "start", "--dir", self.dir, *args], env=self.env,
+                              input=answer if answer is not None else "",
                               capture_output=True, text=True, timeout=60)
 
     def popen(self, *args):
@@ -163,6 +165,37 @@ def case_invalid(place, host):
            message="Command Line Option Error: Error, command line option '/X' is invalid.")
     if "no host to connect to" not in run.stderr:
         raise Failure("the session dialog's place is not told: " + run.stderr)
+
+
+def case_choose(place, host):
+    """Without a host the host list of pelko.ini is offered as a numbered choice: a typed host
+    connects and is kept for the next start, where its number chooses it."""
+    ini = place.path("pelko.ini")
+    with open(ini, "w") as f:
+        f.write("[Pelko]\nLastSession=standard.ses\n")
+    hostport = "127.0.0.1:%d" % host.port
+    run = place.start(answer=hostport + "\n")
+    expect(run, 0, "session A standard.ses")
+    if "The host list is empty." not in run.stderr:
+        raise Failure("no empty host list offered: " + run.stderr)
+    with open(ini) as f:
+        text = f.read()
+    if "Hostnames=%s," % hostport not in text or "Portnums=23," not in text:
+        raise Failure("the host is not kept in pelko.ini:\n" + text)
+    run = place.start(answer="5\n1\n")
+    expect(run, 0, "session A standard.ses")
+    if "  1  %s\n" % hostport not in run.stderr or "There is no host 5." not in run.stderr:
+        raise Failure("the numbered choice: " + run.stderr)
+    show = subprocess.run([place.pelko, "session", "show", place.path("standard.ses")],
+                          capture_output=True, text=True, env=place.env)
+    if 'GENERAL HOSTNAME = "%s"' % hostport not in show.stdout:
+        raise Failure("the chosen host is not in the session file:\n" + show.stdout)
+    # An empty answer, and the end of the input, cancel: nothing to connect to.
+    for answer in ("\n", ""):
+        run = place.start(answer=answer)
+        expect(run, 3, "session A standard.ses", logon=False)
+        if "no host to connect to" not in run.stderr:
+            raise Failure("a cancelled choice: " + run.stderr)
 
 
 def case_nofile(place, host):

@@ -72,6 +72,20 @@ def start(env, exe, *args):
                             stderr=subprocess.DEVNULL)
 
 
+CONNECT_DIALOG = 'Connect to Host'
+
+
+def start_unconnected(env, wintool, exe):
+    """A session started without a host, its connect dialog cancelled as a user who only wants
+    the window would (the dialog's close box)."""
+    program = start(env, exe)
+    if check(wait_for_window(env, CONNECT_DIALOG, 30), 'the connect dialog opens'):
+        wine_output(env, wintool, 'close', CONNECT_DIALOG)
+        check(wait_until(lambda: not window_ids(env, CONNECT_DIALOG), 15),
+              'the connect dialog closes')
+    return program
+
+
 def sessions_seen(env, wintool):
     """The session list for a message: the first list wintool gives, or what went wrong."""
     return wait_until(lambda: sessions(env, wintool), 10, ready=lambda s: True)

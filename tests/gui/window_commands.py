@@ -37,8 +37,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pelko_gui import GuiRun, Host, check, failures, install_copy, key, log_on, read_trace, \
-    session_field, sessions, set_session_option, start, TimedOut, trace_file, wait_until, \
-    window_exists  # noqa: E402
+    session_field, sessions, set_session_option, start, start_unconnected, TimedOut, trace_file, \
+    wait_until, window_exists  # noqa: E402
 from wine_session import wait_for_window, wine_session  # noqa: E402
 
 WM_COMMAND, WM_SYSCOMMAND, SC_MINIMIZE, SC_MAXIMIZE = 273, 274, 0xF020, 0xF030
@@ -280,7 +280,7 @@ def check_bars(run):
 
 def check_fonts(run):
     title = 'Pelko A'
-    program = start(run.env, run.exe)
+    program = start_unconnected(run.env, run.wintool, run.exe)
     try:
         first = window_opens(run, title)
         if not check(first and first[2] % 80 == 0 and first[3] % 24 == 0,
@@ -309,7 +309,7 @@ def check_alt_menu(run):
     """The standard keyboard gives Alt alone no function, so with USEALTFORMENU off a tap of Alt
     still opens the menu bar: Alt, F, X is File > Exit."""
     title = 'Pelko A'
-    program = start(run.env, run.exe)
+    program = start_unconnected(run.env, run.wintool, run.exe)
     try:
         area = window_opens(run, title)
         if not area:
@@ -388,7 +388,7 @@ def check_resize(run):
     new size best, and around it a window of whole cells again; maximised, the largest cell that
     fits the screen is taken whatever SIZEWINDOWTOFONT says."""
     title = 'Pelko A'
-    program = start(run.env, run.exe)
+    program = start_unconnected(run.env, run.wintool, run.exe)
     try:
         first = window_opens(run, title)
         if not first:
@@ -414,7 +414,7 @@ def check_resize(run):
 def check_help(run):
     """The Help menu with no help file installed says so, for the contents and the search."""
     title = 'Pelko A'
-    program = start(run.env, run.exe)
+    program = start_unconnected(run.env, run.wintool, run.exe)
     try:
         if not window_opens(run, title):
             return
@@ -434,7 +434,7 @@ def check_window_menu(run):
     programs = {}
     try:
         for letter in 'ABCD':
-            programs[letter] = start(run.env, run.exe)
+            programs[letter] = start_unconnected(run.env, run.wintool, run.exe)
             if not check(wait_until(lambda: window_exists(run.env, f'Pelko {letter}'), 30),
                          f'session {letter} opens'):
                 return

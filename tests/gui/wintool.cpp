@@ -201,6 +201,25 @@ int wmain(int argc, wchar_t** argv) {
     print_text(child);
     return 0;
   }
+  // The text of another process's control (an edit field, a combo box): asked of the control
+  // itself, since GetWindowText does not reach into another process's controls.
+  if (argc == 4 && std::wcscmp(argv[1], L"field") == 0) {
+    HWND window = FindWindowW(nullptr, argv[2]);
+    if (window == nullptr) return 1;
+    HWND child = find_child(window, argv[3]);
+    if (child == nullptr) return 1;
+    std::array<wchar_t, 512> text{};
+    DWORD_PTR copied = 0;
+    if (SendMessageTimeoutW(child, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                            SMTO_ABORTIFHUNG, 5000, &copied) == 0) {
+      return 1;
+    }
+    std::array<char, 2048> utf8{};
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), -1, utf8.data(), static_cast<int>(utf8.size()),
+                        nullptr, nullptr);
+    std::printf("%s\n", utf8.data());
+    return 0;
+  }
   if (argc == 6 && std::wcscmp(argv[1], L"post") == 0) {
     HWND window = FindWindowW(nullptr, argv[2]);
     if (window == nullptr) return 1;
@@ -221,7 +240,7 @@ int wmain(int argc, wchar_t** argv) {
                : 1;
   }
   if (argc != 3) {
-    std::fwprintf(stderr, L"usage: wintool close|origin|menu TITLE | close-letter L | sessions | zorder | user-all N | press TITLE ID | item-text TITLE ID | child TITLE CLASS | text TITLE CLASS | post TITLE MSG WPARAM LPARAM | size TITLE WIDTH HEIGHT\n");
+    std::fwprintf(stderr, L"usage: wintool close|origin|menu TITLE | close-letter L | sessions | zorder | user-all N | press TITLE ID | item-text TITLE ID | child TITLE CLASS | text TITLE CLASS | field TITLE CLASS | post TITLE MSG WPARAM LPARAM | size TITLE WIDTH HEIGHT\n");
     return 2;
   }
   if (std::wcscmp(argv[1], L"user-all") == 0) {

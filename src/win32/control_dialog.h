@@ -1,0 +1,68 @@
+// The Windows side of the control-table dialogs: the child windows and the painting the engine
+// (dialogs/control_table.h) asks for, and a modal dialog on an empty frame of pelko.rc whose
+// controls come from a table. The dialog's rules get the control ids and events; nothing here
+// decides what a control means.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <span>
+#include <string>
+
+#include "dialogs/control_table.h"
+#include "dialogs/session_dialog.h"
+
+namespace pelko::win32 {
+
+HWND window_of(std::uintptr_t handle);
+
+class ControlDialog {
+ public:
+  struct Events {
+    // The controls exist; fill them.
+    std::function<void()> opened;
+    std::function<void(std::int16_t id, dialogs::ControlEvent what)> event;
+    // Mouse messages of the dialog itself (the icon choice); true when taken.
+    std::function<bool(UINT msg, int x, int y)> mouse;
+  };
+
+  // `accept_id` and `cancel_id` are the ids Enter and Escape (or the close box) stand for.
+  ControlDialog(HINSTANCE instance, HFONT font, std::span<dialogs::ControlRecord> table,
+                std::int16_t accept_id, std::int16_t cancel_id, Events events);
+
+  // Runs the dialog frame `frame` with the caption, its client `width` x `height`, centred on
+  // the screen; the value given to end().
+  INT_PTR run(HWND owner, const wchar_t* frame, std::wstring_view caption, int width, int height);
+  void end(INT_PTR result);
+
+  HWND handle() const { return hwnd_; }
+  HWND control(std::int16_t id) const;
+  std::span<dialogs::ControlRecord> table() const { return table_; }
+  // Repaints the part of the dialog the engine draws in this rectangle.
+  void repaint(const RECT& r);
+
+ private:
+  static INT_PTR CALLBACK procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  INT_PTR handle(UINT msg, WPARAM wp, LPARAM lp);
+  void on_init();
+  void on_command(WPARAM wp, LPARAM lp);
+  void on_paint();
+
+  HINSTANCE instance_;
+  HFONT font_;
+  std::span<dialogs::ControlRecord> table_;
+  std::int16_t accept_id_;
+  std::int16_t cancel_id_;
+  Events events_;
+  HWND hwnd_ = nullptr;
+  std::wstring caption_;
+  int width_ = 0;
+  int height_ = 0;
+  bool ending_ = false;
+};
+
+// The help file "PELKO.HLP" at a keyword; a missing file is reported.
+void open_help_keyword(HWND owner, const std::string& program_directory, const wchar_t* keyword);
+
+}  // namespace pelko::win32
