@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <fstream>
 #include <sstream>
 
@@ -86,7 +87,12 @@ class FramePrintTest : public ::testing::Test {
     return s.str();
   }
 
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pelko_frame_print";
+  // Its own folder: the native and sanitizer runs of these cases go on side by side.
+  std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) /
+      ("pelko_frame_print_" +
+       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+       std::to_string(std::random_device{}()));
   std::filesystem::path start_directory = std::filesystem::current_path();
   platform::testing::RecordingUi ui;
   platform::ManualClock clock;

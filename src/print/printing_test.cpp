@@ -289,9 +289,16 @@ TEST_F(PrintingTest, AScreenOfAnUnlayoutedSizePrintsWithTheMod2Layout) {
 
 class FilePrintTest : public PrintingTest {
  protected:
+  ~FilePrintTest() override {
+    for (const auto& path : written_) std::filesystem::remove(path);
+  }
+  std::vector<std::filesystem::path> written_;
   std::filesystem::path write_file(const std::string& text) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / "pko$prnt.txt";
+    // A name of its own: the native and sanitizer runs of these cases go on side by side.
+    const auto path = std::filesystem::path(::testing::TempDir()) /
+                      ("pko$prnt_" + std::to_string(std::random_device{}()) + ".txt");
     std::ofstream(path, std::ios::binary) << text;
+    written_.push_back(path);
     return path;
   }
   std::vector<PrintedText> all_texts() {
