@@ -7,9 +7,7 @@
 namespace pelko::app {
 
 int SessionSystemValues::cursor_row() { return session_.screen.ps.cursor_row_column().row; }
-int SessionSystemValues::cursor_column() {
-  return session_.screen.ps.cursor_row_column().column;
-}
+int SessionSystemValues::cursor_column() { return session_.screen.ps.cursor_row_column().column; }
 int SessionSystemValues::screen_rows() { return session_.screen.ps.geometry.rows; }
 int SessionSystemValues::screen_columns() { return session_.screen.ps.geometry.columns; }
 
@@ -53,8 +51,8 @@ std::array<std::uint8_t, 4> SessionSystemValues::local_address() {
   const std::string& text = session_.connection.local_host().address;
   if (std::sscanf(text.c_str(), "%3u.%3u.%3u.%3u", &a, &b, &c, &d) == 4 && a < 256 && b < 256 &&
       c < 256 && d < 256) {
-    out = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b),
-           static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(d)};
+    out = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(c),
+           static_cast<std::uint8_t>(d)};
   }
   return out;
 }

@@ -11,6 +11,7 @@ namespace {
 // Parameter masks: 3 number, 4 text, 7 either; 0x10 marks an optional (trailing) parameter.
 constexpr std::uint8_t N = 3, T = 4, A = 7, O = 0x10;
 using Row = std::array<std::uint8_t, 6>;
+// clang-format off
 constexpr std::array<Row, kKeywordCount> kMasks = {{
     {},                      // 0
     {N}, {N}, {N},           // prefix + - !
@@ -52,6 +53,7 @@ constexpr std::array<Row, kKeywordCount> kMasks = {{
     {T},                     // DataType
     {},                      // 71
 }};
+// clang-format on
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -103,8 +105,8 @@ ErrorReport build_error_report(const Program& program, const FailurePlace& place
   r.column = static_cast<int>(column);
   const int number = error_number(place.error);
   r.text = "Macro error at line " + std::to_string(line) + ", near column " +
-           std::to_string(column) + "\r\n" + text + "\r\nError " + std::to_string(number) +
-           " - " + std::string(error_text(place.error));
+           std::to_string(column) + "\r\n" + text + "\r\nError " + std::to_string(number) + " - " +
+           std::string(error_text(place.error));
   r.title = "Macro Error in " + program.short_name();
   r.help_context = number;
   return r;
@@ -350,9 +352,9 @@ MacroError Interpreter::run_select(std::uint32_t statement, std::uint16_t select
     for (std::size_t k = 0; k < kStackSize && nodes_[k].value.type != ValueType::None; ++k) {
       const Value& v = nodes_[k].value;
       if (v.type != selector.type) continue;
-      const bool match = v.type == ValueType::Number ? v.number == selector.number
-                                                     : equal_ignoring_case(v.view(),
-                                                                           selector.view());
+      const bool match = v.type == ValueType::Number
+                             ? v.number == selector.number
+                             : equal_ignoring_case(v.view(), selector.view());
       if (match) {
         error_statement_ = statement;
         continue_after(branch.statement);
@@ -531,10 +533,9 @@ MacroError Interpreter::evaluate() {
             if (node.value.type == ValueType::None &&
                 (t.op == Operator::Plus || t.op == Operator::Minus || t.op == Operator::Bang)) {
               // A prefix operator: priority 0, so it covers the rest of its depth.
-              node.op = static_cast<std::uint8_t>(
-                  t.op == Operator::Plus    ? Keyword::PrefixPlus
-                  : t.op == Operator::Minus ? Keyword::PrefixMinus
-                                            : Keyword::PrefixNot);
+              node.op = static_cast<std::uint8_t>(t.op == Operator::Plus    ? Keyword::PrefixPlus
+                                                  : t.op == Operator::Minus ? Keyword::PrefixMinus
+                                                                            : Keyword::PrefixNot);
               node.priority = 0;
               node.depth = depth;
               if ((e = advance()) != MacroError::None) return e;
@@ -590,8 +591,7 @@ MacroError Interpreter::apply(Node& left, Node& right, std::uint16_t depth) {
     left.priority = right.priority;
     left.depth = depth;
     a.copy_from(result);
-    for (std::size_t i = current_; i < kStackSize && nodes_[i].value.type != ValueType::None;
-         ++i) {
+    for (std::size_t i = current_; i < kStackSize && nodes_[i].value.type != ValueType::None; ++i) {
       nodes_[i].clear();
     }
     right.clear();
@@ -605,9 +605,15 @@ MacroError Interpreter::apply(Node& left, Node& right, std::uint16_t depth) {
     const std::int64_t y = b.number;
     std::int64_t r = 0;
     switch (op) {
-      case Operator::Plus: r = x + y; break;
-      case Operator::Minus: r = x - y; break;
-      case Operator::Times: r = x * y; break;
+      case Operator::Plus:
+        r = x + y;
+        break;
+      case Operator::Minus:
+        r = x - y;
+        break;
+      case Operator::Times:
+        r = x * y;
+        break;
       case Operator::Divide:
       case Operator::Remainder:
         // Division by zero has no value; it is refused like any other result out of range.
@@ -615,17 +621,37 @@ MacroError Interpreter::apply(Node& left, Node& right, std::uint16_t depth) {
         r = op == Operator::Divide ? x / y : x % y;
         break;
       case Operator::Equal:
-      case Operator::ExactEqual: r = x == y; break;
-      case Operator::NotEqual: r = x != y; break;
-      case Operator::Less: r = x < y; break;
-      case Operator::Greater: r = x > y; break;
-      case Operator::LessEqual: r = x <= y; break;
-      case Operator::GreaterEqual: r = x >= y; break;
-      case Operator::And: r = x & y; break;
-      case Operator::Or: r = x | y; break;
-      case Operator::Xor: r = x ^ y; break;
-      case Operator::None: return MacroError::UnexpectedText;
-      default: return MacroError::UnknownOperator;
+      case Operator::ExactEqual:
+        r = x == y;
+        break;
+      case Operator::NotEqual:
+        r = x != y;
+        break;
+      case Operator::Less:
+        r = x < y;
+        break;
+      case Operator::Greater:
+        r = x > y;
+        break;
+      case Operator::LessEqual:
+        r = x <= y;
+        break;
+      case Operator::GreaterEqual:
+        r = x >= y;
+        break;
+      case Operator::And:
+        r = x & y;
+        break;
+      case Operator::Or:
+        r = x | y;
+        break;
+      case Operator::Xor:
+        r = x ^ y;
+        break;
+      case Operator::None:
+        return MacroError::UnexpectedText;
+      default:
+        return MacroError::UnknownOperator;
     }
     if (!in_number_range(r)) return MacroError::NumericOverflow;
     a.set_number(static_cast<std::int32_t>(r));
@@ -637,15 +663,31 @@ MacroError Interpreter::apply(Node& left, Node& right, std::uint16_t depth) {
         a.length = static_cast<std::uint16_t>(a.length + b.length);
         break;
       }
-      case Operator::Equal: a.set_number(equal_ignoring_case(a.view(), b.view())); break;
-      case Operator::ExactEqual: a.set_number(a.view() == b.view()); break;
-      case Operator::NotEqual: a.set_number(!equal_ignoring_case(a.view(), b.view())); break;
-      case Operator::Less: a.set_number(compare_upper(a.view(), b.view()) < 0); break;
-      case Operator::Greater: a.set_number(compare_upper(a.view(), b.view()) > 0); break;
-      case Operator::LessEqual: a.set_number(compare_upper(a.view(), b.view()) <= 0); break;
-      case Operator::GreaterEqual: a.set_number(compare_upper(a.view(), b.view()) >= 0); break;
-      case Operator::None: return MacroError::UnexpectedText;
-      default: return MacroError::InvalidForText;
+      case Operator::Equal:
+        a.set_number(equal_ignoring_case(a.view(), b.view()));
+        break;
+      case Operator::ExactEqual:
+        a.set_number(a.view() == b.view());
+        break;
+      case Operator::NotEqual:
+        a.set_number(!equal_ignoring_case(a.view(), b.view()));
+        break;
+      case Operator::Less:
+        a.set_number(compare_upper(a.view(), b.view()) < 0);
+        break;
+      case Operator::Greater:
+        a.set_number(compare_upper(a.view(), b.view()) > 0);
+        break;
+      case Operator::LessEqual:
+        a.set_number(compare_upper(a.view(), b.view()) <= 0);
+        break;
+      case Operator::GreaterEqual:
+        a.set_number(compare_upper(a.view(), b.view()) >= 0);
+        break;
+      case Operator::None:
+        return MacroError::UnexpectedText;
+      default:
+        return MacroError::InvalidForText;
     }
   }
   left.op = right.op;
@@ -703,8 +745,8 @@ MacroError Interpreter::builtin(Keyword id, std::span<const Value* const> args, 
       }
       const auto remaining = static_cast<std::int64_t>(s.size()) - (start - 1);
       if (length > remaining) length = remaining;
-      result.set_text(s.substr(static_cast<std::size_t>(start - 1),
-                               static_cast<std::size_t>(length)));
+      result.set_text(
+          s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)));
       return MacroError::None;
     }
     case Keyword::Left:

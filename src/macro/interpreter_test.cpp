@@ -22,8 +22,7 @@ void expect_results(const std::vector<ResultCase>& cases) {
   for (const auto& c : cases) {
     MacroRunner m;
     const auto result = m.run(c.macro);
-    ASSERT_EQ(result.outcome, Interpreter::Outcome::Ended)
-        << c.macro << "\n" << result.report.text;
+    ASSERT_EQ(result.outcome, Interpreter::Outcome::Ended) << c.macro << "\n" << result.report.text;
     if (std::holds_alternative<std::int32_t>(c.r)) {
       EXPECT_EQ(m.number_of("r"), std::get<std::int32_t>(c.r)) << c.macro;
     } else {

@@ -5,6 +5,7 @@
 namespace pelko::macro {
 namespace {
 
+// clang-format off
 constexpr std::array<std::string_view, kKeywordCount> kKeywords = {
     "",          "+",           "-",          "!",         "NOT",        "MID",
     "LEFT",      "RIGHT",       "STR",        "OPEN",      "CLOSE",      "GET",
@@ -19,16 +20,21 @@ constexpr std::array<std::string_view, kKeywordCount> kKeywords = {
     "CALL",      "RETURN",      "SHELLEXECUTE", "DEBUGWINDOW", "PLAYSOUND", "DEFINED",
     "ASC",       "BEEP",        "RAWDATA",    "XFERADDSTG", "DATATYPE",  "",
 };
+// clang-format on
 
 // Entry 20 is the table's end marker.
+// clang-format off
 constexpr std::array<std::string_view, kOperatorCount> kOperators = {
     "",  "+",  "-", "*", "/", "//", "=", "!=", "<", ">", "<=",
     ">=", "&", "|", "^", "(", ")",  ",", "!",  "==", "\xFF",
 };
+// clang-format on
 
+// clang-format off
 constexpr std::array<int, kOperatorCount> kPriorities = {
     0, 40, 40, 45, 45, 45, 30, 30, 30, 30, 30, 30, 20, 15, 10, 0, 0, 0, 0, 30, 0,
 };
+// clang-format on
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 

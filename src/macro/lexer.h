@@ -38,6 +38,7 @@ class CharClasses {
 };
 
 // Keyword ids: the index in the keyword table. 1 to 3 name the prefix operators.
+// clang-format off
 enum class Keyword : std::uint8_t {
   None = 0,
   PrefixPlus = 1, PrefixMinus = 2, PrefixNot = 3,
@@ -52,6 +53,7 @@ enum class Keyword : std::uint8_t {
   Return = 61, ShellExecute = 62, DebugWindow = 63, PlaySound = 64, Defined = 65, Asc = 66,
   Beep = 67, RawData = 68, XferAddStg = 69, DataType = 70,
 };
+// clang-format on
 inline constexpr int kKeywordCount = 72;
 
 // The keyword of an upper-cased word, or None (the table's "no keyword" answer).
@@ -64,12 +66,14 @@ constexpr bool is_statement_keyword(Keyword k) {
 }
 
 // Operator codes: the index in the operator table; None is no operator (unknown).
+// clang-format off
 enum class Operator : std::uint8_t {
   None = 0,
   Plus = 1, Minus = 2, Times = 3, Divide = 4, Remainder = 5, Equal = 6, NotEqual = 7,
   Less = 8, Greater = 9, LessEqual = 10, GreaterEqual = 11, And = 12, Or = 13, Xor = 14,
   LeftParen = 15, RightParen = 16, Comma = 17, Bang = 18, ExactEqual = 19,
 };
+// clang-format on
 inline constexpr int kOperatorCount = 21;
 
 Operator operator_of(std::string_view token);

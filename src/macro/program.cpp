@@ -5,23 +5,40 @@ namespace {
 
 ScanKind control_kind(Keyword k) {
   switch (k) {
-    case Keyword::If: return ScanKind::If;
-    case Keyword::Else: return ScanKind::Else;
-    case Keyword::EndIf: return ScanKind::EndIf;
-    case Keyword::While: return ScanKind::While;
-    case Keyword::EndWhile: return ScanKind::EndWhile;
-    case Keyword::Select: return ScanKind::Select;
-    case Keyword::Case: return ScanKind::Case;
-    case Keyword::Default: return ScanKind::Default;
-    case Keyword::EndSelect: return ScanKind::EndSelect;
-    case Keyword::For: return ScanKind::For;
-    case Keyword::Next: return ScanKind::Next;
-    case Keyword::Break: return ScanKind::Break;
-    case Keyword::Continue: return ScanKind::Continue;
-    case Keyword::Goto: return ScanKind::Goto;
-    case Keyword::Call: return ScanKind::Call;
-    case Keyword::Return: return ScanKind::Return;
-    default: return ScanKind::None;
+    case Keyword::If:
+      return ScanKind::If;
+    case Keyword::Else:
+      return ScanKind::Else;
+    case Keyword::EndIf:
+      return ScanKind::EndIf;
+    case Keyword::While:
+      return ScanKind::While;
+    case Keyword::EndWhile:
+      return ScanKind::EndWhile;
+    case Keyword::Select:
+      return ScanKind::Select;
+    case Keyword::Case:
+      return ScanKind::Case;
+    case Keyword::Default:
+      return ScanKind::Default;
+    case Keyword::EndSelect:
+      return ScanKind::EndSelect;
+    case Keyword::For:
+      return ScanKind::For;
+    case Keyword::Next:
+      return ScanKind::Next;
+    case Keyword::Break:
+      return ScanKind::Break;
+    case Keyword::Continue:
+      return ScanKind::Continue;
+    case Keyword::Goto:
+      return ScanKind::Goto;
+    case Keyword::Call:
+      return ScanKind::Call;
+    case Keyword::Return:
+      return ScanKind::Return;
+    default:
+      return ScanKind::None;
   }
 }
 
@@ -129,8 +146,8 @@ bool Program::find_label_colon(std::uint32_t statement, std::uint32_t& after_col
   Statement& s = statements_[statement];
   if (s.label == 0) {
     const Token& first = tokens_[tokens(statement)];
-    const bool label = first.kind == TokenKind::Word && first.error == MacroError::None &&
-                       text_[first.end] == ':';
+    const bool label =
+        first.kind == TokenKind::Word && first.error == MacroError::None && text_[first.end] == ':';
     s.label = label ? 2 : 1;
     s.after_colon = first.end + 1;
   }

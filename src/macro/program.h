@@ -20,11 +20,13 @@ inline constexpr std::size_t kMaxMacroBytes = 65'480;
 inline constexpr std::size_t kMaxScanEntries = 2'337;
 inline constexpr int kMaxNestingLevel = 255;
 
+// clang-format off
 enum class ScanKind : std::uint8_t {
   None = 0, If = 1, Else = 2, EndIf = 3, While = 4, EndWhile = 5, Select = 6, Case = 7,
   Default = 8, EndSelect = 9, For = 10, Next = 11, Break = 12, Continue = 13, Label = 14,
   Goto = 15, Call = 16, Return = 17, Subroutine = 18,
 };
+// clang-format on
 
 struct ScanEntry {
   std::uint32_t statement = 0;  // index of the statement
@@ -42,14 +44,14 @@ struct ScanEntry {
 struct Token {
   TokenKind kind = TokenKind::End;
   MacroError error = MacroError::None;
-  Keyword keyword = Keyword::None;     // words
-  Operator op = Operator::None;        // operator tokens
+  Keyword keyword = Keyword::None;  // words
+  Operator op = Operator::None;     // operator tokens
   std::uint32_t start = 0;
-  std::uint32_t end = 0;               // the parse position after it
+  std::uint32_t end = 0;  // the parse position after it
   std::int32_t number = 0;
-  std::uint32_t text_at = 0;           // in the program's token text
+  std::uint32_t text_at = 0;  // in the program's token text
   std::uint16_t text_length = 0;
-  int variable = -1;                   // words: the variable record, once one is known
+  int variable = -1;  // words: the variable record, once one is known
 };
 
 struct Statement {

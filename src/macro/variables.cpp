@@ -20,6 +20,7 @@ constexpr std::uint8_t kAssignableNumber = 0x63;
 constexpr std::uint8_t kAssignableText = 0x64;
 
 using enum SystemVariable;
+// clang-format off
 constexpr std::array<SystemEntry, kSystemVariableCount> kSystemVariables = {{
     {"TRUE", kNumberConstant, None},
     {"FALSE", kNumberConstant, None},
@@ -61,13 +62,16 @@ constexpr std::array<SystemEntry, kSystemVariableCount> kSystemVariables = {{
     {"ONSCREENCOL", kComputedNumber, OnScreenCol},
     {"VERSIONDATE", kComputedText, VersionDate},
 }};
+// clang-format on
 
 // STATUS names by status code; the codes past 12 have none in the language and show what the
 // status line calls them.
+// clang-format off
 constexpr std::array<std::string_view, 16> kStatusNames = {
     "NOTCONNECTED", "START",   "SESSION",   "CONNECTING", "CONNECTED", "UNLOCKED",
     "LOCKED",       "SYSLOCK", "PROTECTED", "INSERTOVERFLOW", "TR_READY", "TR_DATA",
     "TR_MESSAGE",   "DONE",    "REJECTED",  "ISPFEXIT"};
+// clang-format on
 
 // Upper-cased into `out`; false for a name that no record can hold.
 bool upper_name(std::string_view name, std::array<char, kMaxTokenLength + 1>& out,
@@ -101,8 +105,7 @@ std::string version_date(std::string_view build_date) {
 
 std::string transaction_time_text(long milliseconds) {
   if (milliseconds < 0) milliseconds = 0;
-  const std::string digits =
-      format_int(milliseconds < 1000 ? "%02ld" : "%ld", milliseconds / 100);
+  const std::string digits = format_int(milliseconds < 1000 ? "%02ld" : "%ld", milliseconds / 100);
   // A point before the last digit.
   std::string out(digits.data(), digits.size() - 1);
   out += '.';
@@ -169,36 +172,61 @@ Lookup VariableStore::create(std::string_view name) {
 void VariableStore::compute(VariableRecord& r) {
   Value& v = r.value;
   const auto text = [&v](std::string_view s) { v.set_text(s); };
-  const auto number = [&v](long n) {
-    v.set_number(static_cast<std::int32_t>(n));
-  };
+  const auto number = [&v](long n) { v.set_number(static_cast<std::int32_t>(n)); };
   switch (r.system) {
-    case None: break;
+    case None:
+      break;
     case FontSize:
       text(std::to_string(system_.font_width()) + "x" + std::to_string(system_.font_height()));
       break;
-    case TranTime: text(transaction_time_text(system_.response_time_ms())); break;
-    case HostAddr: text(system_.host_address()); break;
-    case Socket: number(system_.socket_handle()); break;
-    case InputLen: text(std::to_string(system_.input_length())); break;
-    case TermModel: text(std::to_string(system_.terminal_model())); break;
-    case SessName: text(system_.session_name()); break;
-    case HostName: text(system_.host_name()); break;
-    case Port: number(system_.port()); break;
-    case WindowId: text(std::string(1, system_.session_letter())); break;
+    case TranTime:
+      text(transaction_time_text(system_.response_time_ms()));
+      break;
+    case HostAddr:
+      text(system_.host_address());
+      break;
+    case Socket:
+      number(system_.socket_handle());
+      break;
+    case InputLen:
+      text(std::to_string(system_.input_length()));
+      break;
+    case TermModel:
+      text(std::to_string(system_.terminal_model()));
+      break;
+    case SessName:
+      text(system_.session_name());
+      break;
+    case HostName:
+      text(system_.host_name());
+      break;
+    case Port:
+      number(system_.port());
+      break;
+    case WindowId:
+      text(std::string(1, system_.session_letter()));
+      break;
     case Status: {
       const std::uint8_t code = system_.status();
       text(code < kStatusNames.size() ? kStatusNames[code] : std::string_view("UNKNOWN"));
       break;
     }
-    case CursorCol: number(system_.cursor_column() + 1); break;
-    case CursorRow: number(system_.cursor_row() + 1); break;
+    case CursorCol:
+      number(system_.cursor_column() + 1);
+      break;
+    case CursorRow:
+      number(system_.cursor_row() + 1);
+      break;
     case CursorPos:
       text(std::to_string(system_.cursor_row() + 1) + "," +
            std::to_string(system_.cursor_column() + 1));
       break;
-    case Version: text(kVersion); break;
-    case LocalName: text(system_.local_name()); break;
+    case Version:
+      text(kVersion);
+      break;
+    case LocalName:
+      text(system_.local_name());
+      break;
     case LocalAddr: {
       const auto a = system_.local_address();
       text(std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
@@ -221,21 +249,51 @@ void VariableStore::compute(VariableRecord& r) {
       number(box ? value + 1 : 0);
       break;
     }
-    case KeyScanCode: text(format_int("%02lX", system_.key_scan_code() & 0xFF)); break;
-    case IpName: text(system_.ip_name()); break;
-    case TnMode: text(system_.tn3270e() ? "TN3270E" : "TN3270"); break;
-    case LuName: text(system_.lu_name()); break;
-    case DevName: text(system_.device_name()); break;
-    case ScreenHeight: number(system_.screen_rows()); break;
-    case ScreenWidth: number(system_.screen_columns()); break;
-    case SelectBoxActive: number(system_.selection() ? 1 : 0); break;
-    case TpxSwap: text(system_.tpx_swap()); break;
-    case PassedKey: text(passed_key); break;
-    case XferHli: text(system_.xfer_hli()); break;
-    case XferDsn: text(system_.xfer_dsn()); break;
-    case OnScreenRow: number(onscreen_row); break;
-    case OnScreenCol: number(onscreen_column); break;
-    case VersionDate: text(version_date(__DATE__)); break;
+    case KeyScanCode:
+      text(format_int("%02lX", system_.key_scan_code() & 0xFF));
+      break;
+    case IpName:
+      text(system_.ip_name());
+      break;
+    case TnMode:
+      text(system_.tn3270e() ? "TN3270E" : "TN3270");
+      break;
+    case LuName:
+      text(system_.lu_name());
+      break;
+    case DevName:
+      text(system_.device_name());
+      break;
+    case ScreenHeight:
+      number(system_.screen_rows());
+      break;
+    case ScreenWidth:
+      number(system_.screen_columns());
+      break;
+    case SelectBoxActive:
+      number(system_.selection() ? 1 : 0);
+      break;
+    case TpxSwap:
+      text(system_.tpx_swap());
+      break;
+    case PassedKey:
+      text(passed_key);
+      break;
+    case XferHli:
+      text(system_.xfer_hli());
+      break;
+    case XferDsn:
+      text(system_.xfer_dsn());
+      break;
+    case OnScreenRow:
+      number(onscreen_row);
+      break;
+    case OnScreenCol:
+      number(onscreen_column);
+      break;
+    case VersionDate:
+      text(version_date(__DATE__));
+      break;
   }
 }
 

@@ -22,6 +22,7 @@
 namespace pelko::macro {
 
 // Which value a system variable computes (its system id).
+// clang-format off
 enum class SystemVariable : std::uint8_t {
   None = 0,
   FontSize = 1, TranTime, HostAddr, Socket, InputLen, TermModel, SessName, HostName, Port,
@@ -30,6 +31,7 @@ enum class SystemVariable : std::uint8_t {
   ScreenWidth, SelectBoxActive, TpxSwap, PassedKey, XferHli, XferDsn, OnScreenRow, OnScreenCol,
   VersionDate = 36,
 };
+// clang-format on
 
 // A selection box in rows and columns from 0, corners in any order.
 struct SelectionBox {
