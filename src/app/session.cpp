@@ -31,6 +31,7 @@ Session::Session(SessionPlatform platform, std::string trace_path)
   keys.hooks().replies = &reply_link_;
   keys.hooks().link = &link_;
   keys.hooks().editor = &editor;
+  connection.set_tls_provider(platform.tls);
 }
 
 }  // namespace pelko::app

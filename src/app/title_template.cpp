@@ -106,6 +106,9 @@ std::optional<VariableValue> SessionVariables::lookup(std::string_view name) {
   if (key == "WINDOWID") return text(std::string(1, session_letter));
   if (key == "HOSTNAME") return text(host_name);
   if (key == "SESSNAME") return text(session_name);
+  if (key == "SECURITY") {
+    return text(connection != nullptr ? connection->security().text() : std::string());
+  }
   if (key == "STATUS") return text(std::string(screen::status_name(screen_.status())));
   if (key == "CURSORROW") return number(cursor.row + 1);
   if (key == "CURSORCOL") return number(cursor.column + 1);

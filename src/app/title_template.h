@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "display/template_expander.h"
+#include "net/connection.h"
 #include "platform/clock.h"
 #include "screen/presentation_space.h"
 
@@ -47,6 +48,8 @@ class SessionVariables final : public TemplateVariables {
   char session_letter = ' ';
   std::string host_name;
   std::string session_name;
+  // SECURITY: the protocol and cipher of the session's TLS, empty while plain.
+  const net::Connection* connection = nullptr;
   std::optional<VariableValue> lookup(std::string_view name) override;
 
  private:
