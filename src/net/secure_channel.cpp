@@ -90,7 +90,7 @@ platform::ReceiveResult SecureChannel::receive(std::span<std::uint8_t> into) {
   const std::span<const std::uint8_t> got(raw_.data(), std::min(r.bytes, raw_.size()));
   if (state_ == ChannelState::Handshaking && !any_byte_seen_ && got[0] == telnet::IAC) {
     // A TLS record never starts with 0xFF; a telnet command does.
-    fail("the host answers in plain telnet: it does not offer TLS on this port");
+    fail("the host answers in plain telnet, not in TLS");
     return {};
   }
   any_byte_seen_ = true;

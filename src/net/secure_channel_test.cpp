@@ -146,7 +146,7 @@ TEST_F(SecureConnectionTest, PlainTelnetOnTheTlsPortAndHandshakeFailures) {
     const char* reason;
   };
   const Case cases[] = {
-      {{0xFF, 0xFD, 0x28}, false, "the host answers in plain telnet"},
+      {{0xFF, 0xFD, 0x28}, false, "the host answers in plain telnet, not in TLS"},
       {{0x15, 0x02}, false, "unexpected message"},
       {{}, true, "the host closed the connection during the handshake"},
   };

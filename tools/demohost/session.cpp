@@ -46,12 +46,19 @@ Session::Session(int id, const SessionConfig& config, const DataSets& datasets,
       datasets_(datasets),
       log_(std::move(log)),
       inbound_log_(std::move(inbound)),
-      telnet_({config.allow_tn3270e, config.nvt_login, std::move(assign_lu)}, *this) {}
+      telnet_({config.allow_tn3270e, config.nvt_login, std::move(assign_lu), config.start_tls},
+              *this) {}
 
 void Session::log(const std::string& text) { log_("session " + std::to_string(id_) + ": " + text); }
 
+void Session::tls_established() {
+  if (config_.nvt_login) telnet_.send_text("Pelko demo host\nlogin: ");
+  telnet_.tls_established();
+}
+
 void Session::start() {
-  if (config_.nvt_login) {
+  // With START_TLS the login prompt waits for TLS.
+  if (config_.nvt_login && !config_.start_tls) {
     telnet_.send_text("Pelko demo host\nlogin: ");
   }
   telnet_.start();
