@@ -301,6 +301,11 @@ bool SessionFrame::toggle_trace() {
                     platform::MessageButtons::Ok);
     return false;
   }
+  // A trace started inside a secure session says so after its header, as one started before
+  // the handshake does.
+  if (const std::string security = session_.connection.security().text(); !security.empty()) {
+    trace.write_text(net::TraceType::Text, "TLS " + security);
+  }
   ui_.message_box(trace_started_text(letter()), kTraceStartedCaption,
                   platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
   return true;
