@@ -224,7 +224,8 @@ LRESULT MainWindow::on_create() {
   ui_.attach(hwnd_, nullptr, nullptr);
   socket_ = std::make_unique<WinsockSocket>(hwnd_);
   frame_ = std::make_unique<app::SessionFrame>(
-      app::FramePlatform{ui_, clock_, *socket_, *ini_, *this, std::filesystem::path(directory)},
+      app::FramePlatform{ui_, clock_, *socket_, *ini_, *this, std::filesystem::path(directory),
+                         &tls_},
       command_line_);
   ui_.set_sound_settings(&frame_->settings());
 

@@ -35,6 +35,7 @@
 #include "win32/terminal_painter.h"
 #include "win32/win32_ini_store.h"
 #include "win32/win32_ui.h"
+#include "win32/schannel_tls.h"
 #include "win32/winsock_socket.h"
 
 namespace pelko::win32 {
@@ -150,6 +151,7 @@ class MainWindow final : public app::FrameHost, public RedrawTarget {
   TickClock clock_;
   std::unique_ptr<PrivateProfileStore> ini_;
   std::unique_ptr<WinsockSocket> socket_;
+  SchannelProvider tls_;
   std::unique_ptr<app::SessionFrame> frame_;
 
   ProgramFonts program_fonts_;
