@@ -404,8 +404,11 @@ void Connection::scan() {
                                                    " bytes after START_TLS FOLLOWS dropped");
           }
           ++generation_;
-          in_record_ = false;
           reset_receive_state();
+          // Until the handshake is done the session is connecting again, with its countdown,
+          // so that a host that stops here does not hold it for ever.
+          countdown_ = options.connect_timeout;
+          screen_.set_status(screen::Status::Connecting);
           begin_tls();
           return;
         }

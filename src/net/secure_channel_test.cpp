@@ -184,12 +184,27 @@ TEST_F(SecureConnectionTest, StartTlsRestartsNegotiationInsideTls) {
   feed_secure(kFollows + ByteVector{0x41});
   EXPECT_EQ(socket.wire, kClientHello);
   EXPECT_EQ(secure.channel_state(), ChannelState::Handshaking);
+  EXPECT_EQ(s.status(), screen::Status::Connecting);
+  EXPECT_EQ(secure.countdown(), 30);
   feed_secure(kServerFinished);
   ASSERT_EQ(secure.channel_state(), ChannelState::Secure);
   socket.wire.clear();
   // A second DO START_TLS inside TLS is refused; the plain negotiation works as before.
   feed_secure(fake_encrypt(kDoStartTls + kDoTerminalType));
   EXPECT_EQ(socket.wire, fake_encrypt(ByteVector{0xFF, 0xFC, kStartTls} + kWillTerminalType));
+  EXPECT_EQ(s.status(), screen::Status::Connected);
+}
+
+TEST_F(SecureConnectionTest, AHandshakeThatStallsEndsWithTheTimeout) {
+  secure.options.connect_timeout = 2;
+  connect_secure("10.0.0.1");
+  feed_secure(kDoStartTls);
+  feed_secure(kFollows);
+  secure.tick_cycle();
+  secure.tick_cycle();
+  EXPECT_EQ(s.status(), screen::Status::NotConnected);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Timeout while connecting to 10.0.0.1");
 }
 
 TEST_F(SecureConnectionTest, StartTlsIsRefusedWithoutTlsAndOverImplicitTls) {

@@ -197,12 +197,15 @@ class OpenSslEngine final : public platform::TlsEngine {
     return TlsProgress::Failed;
   }
 
+  // Straight into the caller's buffer: a round trip of small records should cost no copies and
+  // no clearing of buffers it does not use.
   void drain(std::vector<std::uint8_t>& to_host) {
-    std::array<std::uint8_t, 16384> chunk{};
-    for (;;) {
-      const int n = BIO_read(out_, chunk.data(), static_cast<int>(chunk.size()));
-      if (n <= 0) break;
-      to_host.insert(to_host.end(), chunk.begin(), chunk.begin() + n);
+    for (std::size_t n = BIO_ctrl_pending(out_); n > 0; n = BIO_ctrl_pending(out_)) {
+      const std::size_t at = to_host.size();
+      to_host.resize(at + n);
+      const int got = BIO_read(out_, to_host.data() + at, static_cast<int>(n));
+      to_host.resize(at + static_cast<std::size_t>(got > 0 ? got : 0));
+      if (got <= 0) break;
     }
   }
 
@@ -219,11 +222,11 @@ class OpenSslEngine final : public platform::TlsEngine {
       judge();
     }
     if (plain != nullptr) {
-      std::array<std::uint8_t, 16384> chunk{};
+      scratch_.resize(kReadChunk);
       for (;;) {
         std::size_t n = 0;
-        if (SSL_read_ex(ssl_, chunk.data(), chunk.size(), &n) == 1) {
-          plain->insert(plain->end(), chunk.begin(), chunk.begin() + static_cast<long>(n));
+        if (SSL_read_ex(ssl_, scratch_.data(), scratch_.size(), &n) == 1) {
+          plain->insert(plain->end(), scratch_.begin(), scratch_.begin() + static_cast<long>(n));
           continue;
         }
         const int e = SSL_get_error(ssl_, 0);
@@ -288,7 +291,9 @@ class OpenSslEngine final : public platform::TlsEngine {
     }
   }
 
+  static constexpr std::size_t kReadChunk = 16384;  // one TLS record's plain bytes
   platform::TlsClientSettings settings_;
+  std::vector<std::uint8_t> scratch_;
   SSL_CTX* ctx_ = nullptr;
   SSL* ssl_ = nullptr;
   BIO* in_ = nullptr;

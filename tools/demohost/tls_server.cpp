@@ -22,11 +22,12 @@ std::string openssl_error() {
 TlsLink::~TlsLink() { SSL_free(ssl_); }
 
 void TlsLink::drain(TlsBytes& wire) {
-  std::array<std::uint8_t, 16384> chunk{};
-  for (;;) {
-    const int n = BIO_read(out_, chunk.data(), static_cast<int>(chunk.size()));
-    if (n <= 0) break;
-    wire.insert(wire.end(), chunk.begin(), chunk.begin() + n);
+  for (std::size_t n = BIO_ctrl_pending(out_); n > 0; n = BIO_ctrl_pending(out_)) {
+    const std::size_t at = wire.size();
+    wire.resize(at + n);
+    const int got = BIO_read(out_, wire.data() + at, static_cast<int>(n));
+    wire.resize(at + static_cast<std::size_t>(got > 0 ? got : 0));
+    if (got <= 0) break;
   }
 }
 
@@ -49,11 +50,11 @@ bool TlsLink::feed(const std::uint8_t* data, std::size_t n, TlsBytes& plain, Tls
       send(held, wire);
     }
   }
-  std::array<std::uint8_t, 16384> chunk{};
+  scratch_.resize(16384);
   for (;;) {
     std::size_t got = 0;
-    if (SSL_read_ex(ssl_, chunk.data(), chunk.size(), &got) == 1) {
-      plain.insert(plain.end(), chunk.begin(), chunk.begin() + static_cast<long>(got));
+    if (SSL_read_ex(ssl_, scratch_.data(), scratch_.size(), &got) == 1) {
+      plain.insert(plain.end(), scratch_.begin(), scratch_.begin() + static_cast<long>(got));
       continue;
     }
     const int e = SSL_get_error(ssl_, 0);

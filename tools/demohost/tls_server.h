@@ -44,6 +44,7 @@ class TlsLink {
   bool established_ = false;
   bool announced_ = false;
   TlsBytes held_;
+  TlsBytes scratch_;  // one record's plain bytes, kept so that no read clears a buffer
 };
 
 class TlsServer {
