@@ -22,6 +22,7 @@ from wine_session import wine_output, wine_session  # noqa: E402
 REFUSAL = 'Pelko Secure Connection Error'
 IDYES = '6'
 IDNO = '7'
+IDOK = '1'
 MESSAGE_TEXT = '65535'
 
 
@@ -141,6 +142,31 @@ def main():
                                   timeout=20):
                     failures.append(f'{name}: not NOTCONNECTED after No: {titles(env)}')
                 end(env, wintool, program, failures, name)
+
+            # A plain telnet host on the "TLS" port: refused with its words, OK, unconnected.
+            host_dir = os.path.join(tmp, 'plain')
+            os.makedirs(host_dir)
+            host = Host(demohost, host_dir)
+            hosts.append(host)
+            program = start(env, exe, '/H', f'L:localhost:{host.port}')
+            if not wait_until(lambda: window_exists(env, REFUSAL), timeout=40):
+                failures.append(f'plain: no message box; titles {titles(env)}')
+                program.kill()
+            else:
+                time.sleep(0.5)
+                text = wine_output(env, wintool, 'item-text', REFUSAL, MESSAGE_TEXT) or ''
+                print('plain:', text.split('\n')[0])
+                if f'port {host.port} failed: the host answers in plain telnet, not in TLS.' \
+                        not in text:
+                    failures.append(f'plain: text {text!r}')
+                wine_output(env, wintool, 'press', REFUSAL, IDOK)
+                if not wait_until(lambda: 'Pelko A NOTCONNECTED' in ' '.join(titles(env)),
+                                  timeout=20):
+                    failures.append(f'plain: not NOTCONNECTED after OK: {titles(env)}')
+                # The demo host's log: a connection, and no terminal type ever arrived.
+                if any('terminal type' in l for l in host.log_lines()):
+                    failures.append(f'plain: the host saw telnet answers: {host.log_lines()}')
+                end(env, wintool, program, failures, 'plain')
 
             # A self-signed certificate: refused before any telnet byte, then trusted.
             host_dir = os.path.join(tmp, 'selfsigned')

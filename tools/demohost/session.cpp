@@ -72,7 +72,12 @@ void Session::on_line(const std::string& line) {
     return;
   }
   user_ = upper(name.substr(0, 7));
-  log("line-mode login as " + user_);
+  // The client's bytes as they came (a TLS client's hello, say) must not reach the log raw.
+  std::string shown = user_;
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+  }
+  log("line-mode login as " + shown);
   telnet_.send_text("Welcome, " + user_ + ". Switching to 3270 mode.\n");
   telnet_.begin_3270();
 }
