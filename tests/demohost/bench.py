@@ -71,12 +71,6 @@ class PelkoClient:
         # Over TLS from the first byte, with the test CA, when one is given.
         self.ca_file = ca_file
 
-    def cpu_seconds(self):
-        """User and system time the client process has used so far (Linux)."""
-        with open(f"/proc/{self.p.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
     def connect(self, port, model):
         target = [f"L:localhost:{port}", "--ca-file", self.ca_file] if self.ca_file else \
             [f"127.0.0.1:{port}"]
@@ -206,11 +200,11 @@ def tls_compare(args):
             with Host(args.demohost, "--bench", bench_file, *extra) as host:
                 client = PelkoClient(args.pelko, made["ca"] if mode == "tls" else None)
                 client.connect(host.port, 2)
-                cpu = client.cpu_seconds()
+                cpu = cpu_us(client.pid())
                 after = len(results(bench_file, 0))
                 client.command(f"BENCH SCREENS {args.screens}")
                 screens = wait_result(bench_file, after)
-                screen_cpu = client.cpu_seconds() - cpu
+                screen_cpu = (cpu_us(client.pid()) - cpu) / 1e6
                 after = len(results(bench_file, 0))
                 client.command(f"BENCH ENTER {args.enters}")
                 client.enters(args.enters)
