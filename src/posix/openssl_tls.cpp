@@ -77,6 +77,23 @@ std::string last_error_text() {
   const unsigned long e = ERR_peek_last_error();
   ERR_clear_error();
   if (e == 0) return "the handshake did not complete";
+  // The usual causes in words a user can act on; the library's own words otherwise.
+  if (ERR_GET_LIB(e) == ERR_LIB_SSL) {
+    switch (ERR_GET_REASON(e)) {
+      case SSL_R_TLSV1_ALERT_PROTOCOL_VERSION:
+      case SSL_R_UNSUPPORTED_PROTOCOL:
+        return "the host offers no TLS version this program accepts (1.2 or later)";
+      case SSL_R_SSLV3_ALERT_HANDSHAKE_FAILURE:
+      case SSL_R_NO_SHARED_CIPHER:
+        return "the host refused the handshake (no cipher in common, or it wants a client "
+               "certificate)";
+      case SSL_R_WRONG_VERSION_NUMBER:
+      case SSL_R_PACKET_LENGTH_TOO_LONG:
+        return "the host's answer is not TLS";
+      default:
+        break;
+    }
+  }
   const char* reason = ERR_reason_error_string(e);
   return reason != nullptr ? reason : "error " + std::to_string(e);
 }

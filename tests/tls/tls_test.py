@@ -174,6 +174,24 @@ class Refusals(unittest.TestCase):
                 fp = certs.fingerprint(CERTS[cert][0])
                 self.assertIn("--trust " + fp, run.stderr)
 
+    def test_handshake_failure_says_why(self):
+        # A server that speaks only TLS 1.1, which this program no longer accepts.
+        pem, key = CERTS["good"]
+        port = free_port()
+        proc = subprocess.Popen(["openssl", "s_server", "-quiet", "-naccept", "1", "-tls1_1",
+                                 "-accept", str(port), "-cert", pem, "-key", key],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                stdin=subprocess.PIPE)
+        try:
+            time.sleep(0.5)
+            run = connect(f"L:localhost:{port}", "--ca-file", CERTS["ca"])
+        finally:
+            proc.kill()
+            proc.wait()
+        self.assertEqual(run.returncode, 3, run.stdout)
+        self.assertIn(f"The secure connection to localhost port {port} failed: the host offers "
+                      "no TLS version this program accepts (1.2 or later).", run.stdout)
+
     def test_plain_telnet_on_the_tls_port(self):
         server = socket.socket()
         server.bind(("127.0.0.1", 0))
