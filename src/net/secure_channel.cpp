@@ -129,8 +129,7 @@ int SecureChannel::send(std::span<const std::uint8_t> bytes) {
   return socket_.send(out_);
 }
 
-std::string certificate_problem_text(const platform::PeerCertificate& peer,
-                                     std::string_view host) {
+std::string certificate_problem_text(const platform::PeerCertificate& peer, std::string_view host) {
   using platform::CertificateVerdict;
   const std::string h(host);
   std::string text;

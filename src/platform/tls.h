@@ -31,11 +31,11 @@ enum class CertificateVerdict : std::uint8_t {
 
 struct PeerCertificate {
   CertificateVerdict verdict = CertificateVerdict::OtherProblem;
-  std::string subject;   // the certificate's own name (its common name, or the whole name)
-  std::string issuer;    // the name of whoever issued the certificate the problem is with
-  std::string names;     // the host names it is for, comma-separated
-  std::string date;      // Expired / NotYetValid: the date that decides, as "YYYY-MM-DD HH:MM UTC"
-  std::string detail;    // OtherProblem: the platform's words
+  std::string subject;  // the certificate's own name (its common name, or the whole name)
+  std::string issuer;   // the name of whoever issued the certificate the problem is with
+  std::string names;    // the host names it is for, comma-separated
+  std::string date;     // Expired / NotYetValid: the date that decides, as "YYYY-MM-DD HH:MM UTC"
+  std::string detail;   // OtherProblem: the platform's words
   // SHA-256 of the certificate as sent, 64 upper-case hexadecimal digits.
   std::string fingerprint;
 };

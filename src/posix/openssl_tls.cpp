@@ -46,8 +46,8 @@ std::string time_text(const ASN1_TIME* t) {
 
 std::string names_of(X509* cert) {
   std::string out;
-  auto* names = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr,
-                                                             nullptr));
+  auto* names =
+      static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
   if (names != nullptr) {
     for (int i = 0; i < sk_GENERAL_NAME_num(names); ++i) {
       const GENERAL_NAME* g = sk_GENERAL_NAME_value(names, i);
@@ -110,8 +110,8 @@ int g_problem_index = -1;
 
 int record_problem(int ok, X509_STORE_CTX* store) {
   if (ok == 1) return 1;
-  SSL* ssl = static_cast<SSL*>(
-      X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+  SSL* ssl =
+      static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
   auto* problem = static_cast<FirstProblem*>(SSL_get_ex_data(ssl, g_problem_index));
   if (problem != nullptr && problem->error == X509_V_OK) {
     problem->error = X509_STORE_CTX_get_error(store);
@@ -119,9 +119,9 @@ int record_problem(int ok, X509_STORE_CTX* store) {
     X509* cert = X509_STORE_CTX_get_current_cert(store);
     if (cert != nullptr) {
       problem->issuer = name_text(X509_get_issuer_name(cert));
-      problem->date = time_text(problem->error == X509_V_ERR_CERT_NOT_YET_VALID
-                                    ? X509_get0_notBefore(cert)
-                                    : X509_get0_notAfter(cert));
+      problem->date =
+          time_text(problem->error == X509_V_ERR_CERT_NOT_YET_VALID ? X509_get0_notBefore(cert)
+                                                                    : X509_get0_notAfter(cert));
     }
   }
   // The handshake goes on so that the certificate can be shown and, if the user wants, trusted;
@@ -203,9 +203,7 @@ class OpenSslEngine final : public platform::TlsEngine {
 
   platform::PeerCertificate peer() const override { return peer_; }
   std::string protocol() const override { return ssl_ != nullptr ? SSL_get_version(ssl_) : ""; }
-  std::string cipher() const override {
-    return ssl_ != nullptr ? SSL_get_cipher_name(ssl_) : "";
-  }
+  std::string cipher() const override { return ssl_ != nullptr ? SSL_get_cipher_name(ssl_) : ""; }
   std::string failure() const override { return failure_; }
 
  private:

@@ -57,9 +57,8 @@ std::string file_time_text(const FILETIME& time) {
 // The DNS names and IPv4 addresses the certificate is for; its common name when it has none.
 std::string names_of(PCCERT_CONTEXT cert) {
   std::string out;
-  const CERT_EXTENSION* ext =
-      CertFindExtension(szOID_SUBJECT_ALT_NAME2, cert->pCertInfo->cExtension,
-                        cert->pCertInfo->rgExtension);
+  const CERT_EXTENSION* ext = CertFindExtension(
+      szOID_SUBJECT_ALT_NAME2, cert->pCertInfo->cExtension, cert->pCertInfo->rgExtension);
   CERT_ALT_NAME_INFO* info = nullptr;
   DWORD size = 0;
   if (ext != nullptr &&
@@ -72,8 +71,8 @@ std::string names_of(PCCERT_CONTEXT cert) {
         one = narrow(e.pwszDNSName, CP_UTF8);
       } else if (e.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS && e.IPAddress.cbData == 4) {
         const BYTE* b = e.IPAddress.pbData;
-        one = std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) +
-              "." + std::to_string(b[3]);
+        one = std::to_string(b[0]) + "." + std::to_string(b[1]) + "." + std::to_string(b[2]) + "." +
+              std::to_string(b[3]);
       }
       if (!one.empty()) out += (out.empty() ? "" : ", ") + one;
     }
@@ -174,9 +173,9 @@ class SchannelEngine final : public platform::TlsEngine {
     // The certificate is judged here after the handshake, so that the user can be shown it.
     cred.dwFlags = SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS;
     TimeStamp expiry{};
-    const SECURITY_STATUS s = AcquireCredentialsHandleW(
-        nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &cred,
-        nullptr, nullptr, &credentials_, &expiry);
+    const SECURITY_STATUS s =
+        AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND,
+                                  nullptr, &cred, nullptr, nullptr, &credentials_, &expiry);
     if (s != SEC_E_OK) return failed("Schannel is not available: " + status_text(s));
     have_credentials_ = true;
     return handshake(to_host, true);
@@ -225,8 +224,8 @@ class SchannelEngine final : public platform::TlsEngine {
     SecBufferDesc out_desc{SECBUFFER_VERSION, 1, &out};
     DWORD attributes = 0;
     TimeStamp expiry{};
-    InitializeSecurityContextW(&credentials_, &context_, target_.data(), kRequest, 0, 0, nullptr,
-                               0, nullptr, &out_desc, &attributes, &expiry);
+    InitializeSecurityContextW(&credentials_, &context_, target_.data(), kRequest, 0, 0, nullptr, 0,
+                               nullptr, &out_desc, &attributes, &expiry);
     take_token(out, to_host);
     established_ = false;
   }
@@ -261,10 +260,10 @@ class SchannelEngine final : public platform::TlsEngine {
       SecBufferDesc out_desc{SECBUFFER_VERSION, 1, &out};
       DWORD attributes = 0;
       TimeStamp expiry{};
-      const SECURITY_STATUS s = InitializeSecurityContextW(
-          &credentials_, first ? nullptr : &context_, target_.data(), kRequest, 0, 0,
-          first ? nullptr : &in_desc, 0, first ? &context_ : nullptr, &out_desc, &attributes,
-          &expiry);
+      const SECURITY_STATUS s =
+          InitializeSecurityContextW(&credentials_, first ? nullptr : &context_, target_.data(),
+                                     kRequest, 0, 0, first ? nullptr : &in_desc, 0,
+                                     first ? &context_ : nullptr, &out_desc, &attributes, &expiry);
       if (first) have_context_ = s == SEC_I_CONTINUE_NEEDED || s == SEC_E_OK;
       take_token(out, to_host);
       if (s == SEC_E_INCOMPLETE_MESSAGE) return TlsProgress::Handshaking;
@@ -325,16 +324,30 @@ class SchannelEngine final : public platform::TlsEngine {
     SecPkgContext_ConnectionInfo info{};
     if (QueryContextAttributesW(&context_, SECPKG_ATTR_CONNECTION_INFO, &info) == SEC_E_OK) {
       switch (info.dwProtocol) {
-        case SP_PROT_TLS1_3_CLIENT: protocol_ = "TLSv1.3"; break;
-        case SP_PROT_TLS1_2_CLIENT: protocol_ = "TLSv1.2"; break;
-        case SP_PROT_TLS1_1_CLIENT: protocol_ = "TLSv1.1"; break;
-        case SP_PROT_TLS1_0_CLIENT: protocol_ = "TLSv1"; break;
-        default: protocol_ = "TLS";
+        case SP_PROT_TLS1_3_CLIENT:
+          protocol_ = "TLSv1.3";
+          break;
+        case SP_PROT_TLS1_2_CLIENT:
+          protocol_ = "TLSv1.2";
+          break;
+        case SP_PROT_TLS1_1_CLIENT:
+          protocol_ = "TLSv1.1";
+          break;
+        case SP_PROT_TLS1_0_CLIENT:
+          protocol_ = "TLSv1";
+          break;
+        default:
+          protocol_ = "TLS";
       }
       switch (info.aiCipher) {
-        case CALG_AES_128: cipher_ = "AES-128"; break;
-        case CALG_AES_256: cipher_ = "AES-256"; break;
-        default: cipher_ = "cipher " + std::to_string(info.aiCipher);
+        case CALG_AES_128:
+          cipher_ = "AES-128";
+          break;
+        case CALG_AES_256:
+          cipher_ = "AES-256";
+          break;
+        default:
+          cipher_ = "cipher " + std::to_string(info.aiCipher);
       }
       cipher_ += " (" + std::to_string(info.dwCipherStrength) + " bits)";
     }

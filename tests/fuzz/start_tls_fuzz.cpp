@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // While the handshake runs, only the engine speaks: the test engine says nothing after its
     // hello, so nothing at all may go out.
-    if (state == net::ChannelState::Handshaking &&
-        c.channel_state() != net::ChannelState::Secure && socket.sent_bytes != sent_before) {
+    if (state == net::ChannelState::Handshaking && c.channel_state() != net::ChannelState::Secure &&
+        socket.sent_bytes != sent_before) {
       std::abort();
     }
     // A certificate that was not accepted leaves no session behind.

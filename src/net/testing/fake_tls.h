@@ -70,8 +70,12 @@ class FakeTlsProvider : public platform::TlsProvider {
     settings.push_back(s);
     return std::make_unique<FakeTlsEngine>(peer);
   }
-  platform::PeerCertificate peer{platform::CertificateVerdict::Trusted, "host.example",
-                                 "Test Root CA", "host.example", "", "",
+  platform::PeerCertificate peer{platform::CertificateVerdict::Trusted,
+                                 "host.example",
+                                 "Test Root CA",
+                                 "host.example",
+                                 "",
+                                 "",
                                  std::string(64, 'A')};
   std::vector<platform::TlsClientSettings> settings;
 };
