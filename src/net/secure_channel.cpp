@@ -10,7 +10,8 @@ namespace {
 
 // The code a refused send reports; it is shown only in the send error message.
 constexpr int kNotSecureYet = 10057;  // "not connected" on Windows, as the message expects
-constexpr std::size_t kRawRead = 16 * 1024 + 64;
+// Several TLS records at a time: a host that streams screens is decrypted in fewer calls.
+constexpr std::size_t kRawRead = 64 * 1024;
 
 }  // namespace
 

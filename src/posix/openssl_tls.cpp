@@ -242,6 +242,12 @@ class OpenSslEngine final : public platform::TlsEngine {
         std::size_t n = 0;
         if (SSL_read_ex(ssl_, scratch_.data(), scratch_.size(), &n) == 1) {
           plain->insert(plain->end(), scratch_.begin(), scratch_.begin() + static_cast<long>(n));
+          // Nothing left to decrypt: a read that can only fail is the dearest call of a round
+          // trip.
+          if (SSL_pending(ssl_) == 0 && BIO_ctrl_pending(in_) == 0) {
+            drain(to_host);
+            break;
+          }
           continue;
         }
         const int e = SSL_get_error(ssl_, 0);

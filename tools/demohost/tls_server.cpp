@@ -55,6 +55,10 @@ bool TlsLink::feed(const std::uint8_t* data, std::size_t n, TlsBytes& plain, Tls
     std::size_t got = 0;
     if (SSL_read_ex(ssl_, scratch_.data(), scratch_.size(), &got) == 1) {
       plain.insert(plain.end(), scratch_.begin(), scratch_.begin() + static_cast<long>(got));
+      if (SSL_pending(ssl_) == 0 && BIO_ctrl_pending(in_) == 0) {
+        drain(wire);
+        return true;
+      }
       continue;
     }
     const int e = SSL_get_error(ssl_, 0);
