@@ -192,7 +192,8 @@ class SchannelEngine final : public platform::TlsEngine {
   }
 
   bool encrypt(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& to_host) override {
-    if (!established_) return false;
+    // Without the stream sizes no message can be framed.
+    if (!established_ || sizes_.cbMaximumMessage == 0) return false;
     std::size_t done = 0;
     while (done < plain.size()) {
       const std::size_t n = std::min<std::size_t>(plain.size() - done, sizes_.cbMaximumMessage);
