@@ -18,6 +18,7 @@ enum CommandLineSlot : std::size_t {
   kMacroSlot = 1,
   kUrlSlot = 2,
   kHostSlot = 3,
+  kSecureUrlSlot = 4,  // "TN3270S://host/": the same, over TLS
 };
 
 // The options in the order they are tried, each with the slot its value goes to.
@@ -25,11 +26,12 @@ struct CommandLineOption {
   std::string_view name;
   CommandLineSlot slot;
 };
-inline constexpr std::array<CommandLineOption, 4> kCommandLineOptions = {{
+inline constexpr std::array<CommandLineOption, 5> kCommandLineOptions = {{
     {"/S", kSessionSlot},
     {"/M", kMacroSlot},
     {"TN3270://", kUrlSlot},
     {"/H", kHostSlot},
+    {"TN3270S://", kSecureUrlSlot},
 }};
 
 inline constexpr std::string_view kOptionErrorCaption = "Command Line Option Error";

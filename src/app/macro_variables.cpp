@@ -84,6 +84,8 @@ std::string SessionSystemValues::tpx_swap() {
   return session_.host_actions.session_manager_name();
 }
 
+std::string SessionSystemValues::security() { return session_.connection.security().text(); }
+
 std::uint8_t host_dollar_character(const screen::Screen& screen) {
   return screen.modes.no_translation ? 0x5B : screen.code_page.host_to_pc[0x5B];
 }

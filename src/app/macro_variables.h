@@ -51,6 +51,7 @@ class SessionSystemValues final : public macro::SystemValues {
   std::string lu_name() override;
   int input_length() override;
   std::string tpx_swap() override;
+  std::string security() override;
 
  private:
   Session& session_;

@@ -36,6 +36,7 @@ Session::Session(SessionPlatform platform, std::string trace_path)
   keys.hooks().link = &link_;
   keys.hooks().editor = &editor;
   keys.hooks().selection = &selection;
+  connection.set_tls_provider(platform.tls);
 }
 
 }  // namespace pelko::app

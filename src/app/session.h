@@ -65,6 +65,8 @@ struct SessionPlatform {
   platform::Clock& clock;
   platform::Socket& socket;
   net::ConnectionHooks& connection_hooks;
+  // The platform's TLS; none: "L:" hosts and START_TLS are refused with a message.
+  platform::TlsProvider* tls = nullptr;
 };
 
 class Session {

@@ -93,7 +93,7 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
       directory_(std::move(platform.program_directory)),
       command_line_(std::move(command_line)),
       file_(ui_, ini_, *this),
-      session_({ui_, platform.clock, platform.socket, *this}),
+      session_({ui_, platform.clock, platform.socket, *this, platform.tls}),
       file_chooser_(platform.file_chooser != nullptr ? *platform.file_chooser : null_chooser_),
       keyboard_files_(directory_, keyboard_table_, country_.layout, ui_, file_chooser_, *this),
       keyboard_(session_.screen, session_.keys, translator_, keyboard_table_, *this, *this),
@@ -186,6 +186,7 @@ void SessionFrame::apply_profile() {
   o.keep_alive_time = settings.keep_alive_time;
   o.close_on_disconnect = settings.close_on_disconnect != 0;
   o.no_macro_on_reconnect = settings.no_macro_on_reconnect != 0;
+  apply_tls_settings();
 
   keyboard::KeyOptions& keys = session_.keys.options;
   keys.type_ahead = p.type_ahead != 0;
@@ -347,6 +348,11 @@ bool SessionFrame::toggle_trace() {
                     platform::MessageButtons::Ok);
     return false;
   }
+  // A trace started inside a secure session says so after its header, as one started before
+  // the handshake does.
+  if (const std::string security = session_.connection.security().text(); !security.empty()) {
+    trace.write_text(net::TraceType::Text, "TLS " + security);
+  }
   ui_.message_box(trace_started_text(letter()), kTraceStartedCaption,
                   platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
   return true;
@@ -431,6 +437,44 @@ void SessionFrame::play_command_line_macro() {
 void SessionFrame::dispatch_key(keyboard::KeyWord key) { session_.keys.dispatch(key, true); }
 
 void SessionFrame::line_mode_record_written() { ui_.invalidate_screen(); }
+
+void SessionFrame::apply_tls_settings() {
+  net::ConnectionOptions& o = session_.connection.options;
+  o.tls_ca_file = !tls_ca_file_.empty()
+                      ? tls_ca_file_
+                      : ini_.get_string(config::kSettingsSection, config::kTlsCaFileKey, "");
+  o.trusted_certificates = net::parse_fingerprint_list(
+      ini_.get_string(config::kSettingsSection, config::kTrustedCertificatesKey, ""));
+  for (const std::string& fingerprint : trusted_this_run_) {
+    if (std::find(o.trusted_certificates.begin(), o.trusted_certificates.end(), fingerprint) ==
+        o.trusted_certificates.end()) {
+      o.trusted_certificates.push_back(fingerprint);
+    }
+  }
+}
+
+void SessionFrame::trust_for_this_run(std::string fingerprint) {
+  trusted_this_run_.push_back(std::move(fingerprint));
+  apply_tls_settings();
+}
+
+// Kept in pelko.ini for every later session; a file that cannot be written still lets this
+// session go on with it.
+bool SessionFrame::trust_certificate(std::string_view fingerprint) {
+  const std::string fp = net::normal_fingerprint(fingerprint);
+  if (fp.empty()) return false;
+  std::vector<std::string> kept = net::parse_fingerprint_list(
+      ini_.get_string(config::kSettingsSection, config::kTrustedCertificatesKey, ""));
+  if (std::find(kept.begin(), kept.end(), fp) == kept.end()) {
+    kept.push_back(fp);
+    std::string value;
+    for (const std::string& one : kept) value += (value.empty() ? "" : ",") + one;
+    ini_.write_string(config::kSettingsSection, config::kTrustedCertificatesKey, value);
+  }
+  trusted_this_run_.push_back(fp);
+  apply_tls_settings();
+  return true;
+}
 
 // --- keyboard profile and oper hooks
 

@@ -138,6 +138,8 @@ struct FramePlatform {
   platform::FileChooser* file_chooser = nullptr;
   // The system's printers; none when null.
   platform::Printers* printers = nullptr;
+  // The platform's TLS engines, when it has them.
+  platform::TlsProvider* tls = nullptr;
 };
 
 // The status line's inputs that the frame does not know: a mouse selection's size.
@@ -228,6 +230,14 @@ class SessionFrame final : private net::ConnectionHooks,
     return macro::CharClasses(host_dollar_character(session_.screen));
   }
 
+  // The protocol and cipher of the session's TLS ("TLSv1.3 TLS_AES_256_GCM_SHA384"); empty while
+  // the session is plain. The SECURITY variable of templates and macros reads it.
+  std::string security() const { return session_.connection.security().text(); }
+  // For this run only, beside pelko.ini's TlsCaFile and TrustedCertificates (`pelko connect`
+  // --ca-file and --trust); they take effect at the next apply.
+  void set_tls_ca_file(std::string path) { tls_ca_file_ = std::move(path); }
+  void trust_for_this_run(std::string fingerprint);
+
   Session& session() { return session_; }
   const Session& session() const { return session_; }
   config::SessionFile& session_file() { return file_; }
@@ -280,6 +290,8 @@ class SessionFrame final : private net::ConnectionHooks,
   void play_command_line_macro() override;
   void dispatch_key(keyboard::KeyWord key) override;
   void line_mode_record_written() override;
+  bool trust_certificate(std::string_view fingerprint) override;
+  void apply_tls_settings();
 
   // SessionWindow
   void set_session_identity(std::uint32_t first, std::uint32_t second) override {
@@ -400,6 +412,8 @@ class SessionFrame final : private net::ConnectionHooks,
   std::deque<PostedHostAction> posted_;
   diagnostics::DebugWindow debug_window_;
   std::uint8_t options_page_ = 0;
+  std::string tls_ca_file_;
+  std::vector<std::string> trusted_this_run_;
   int session_index_ = -1;
   bool loaded_ = false;
   bool session_from_command_line_ = false;

@@ -11,7 +11,9 @@
 #include "keyboard/key_functions.h"
 #include "macro/interpreter.h"
 #include "macro/testing/macro_runner.h"
+#include "config/ini_file.h"
 #include "net/testing/connection_fixture.h"
+#include "net/testing/fake_tls.h"
 #include "platform/testing/recording_ui.h"
 
 namespace pelko::app {
@@ -313,6 +315,44 @@ TEST_F(SessionFrameTest, ARefusedTraceFileIsReportedAndTracingStaysOff) {
   std::filesystem::remove_all(dir);
 }
 #endif
+
+// TLS through the frame: pelko.ini's CA file reaches the engine, a certificate the user trusts
+// from the refusal is kept in pelko.ini and then connects, and the title shows the protocol.
+TEST(SessionFrameTls, TrustedFingerprintIsKeptAndTheTitleShowsTheProtocol) {
+  platform::testing::RecordingUi ui;
+  platform::ManualClock clock;
+  net::testing::FakeSocket socket;
+  config::MemoryIniStore ini("[Pelko]\nTlsCaFile=/etc/private-ca.pem\n");
+  RecordingHost host;
+  net::testing::FakeTlsProvider tls;
+  tls.peer.verdict = platform::CertificateVerdict::UntrustedIssuer;
+  SessionFrame frame{{ui, clock, socket, ini, host, PELKO_DIST_DIR, nullptr, nullptr, &tls}};
+  std::string error;
+  ASSERT_TRUE(frame.open_session_file(
+      (std::filesystem::path(PELKO_DIST_DIR) / "standard.ses").string(), error));
+  config::set_text(frame.profile().host_name, "L:10.0.0.1");
+  config::set_text(frame.profile().window_title, "&SECURITY.");
+  frame.apply_profile();
+  auto& connection = frame.session().connection;
+  ui.answer = platform::MessageAnswer::Yes;
+  connection.connect_session(net::ConnectReason::Interactive);
+  connection.connect_completed(0);
+  ASSERT_EQ(tls.settings.size(), 1u);
+  EXPECT_EQ(tls.settings[0].ca_file, "/etc/private-ca.pem");
+  socket.inbound.push_back(net::testing::kServerFinished);
+  connection.readable();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ini.text.find("TrustedCertificates=" + std::string(64, 'A')), std::string::npos)
+      << ini.text;
+  // The Yes reconnected at once; this time the certificate is the user's choice.
+  ASSERT_EQ(socket.opened.size(), 2u);
+  connection.connect_completed(0);
+  socket.inbound.push_back(net::testing::kServerFinished);
+  connection.readable();
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(frame.security(), "TLSv1.3 TLS_AES_128_GCM_SHA256");
+  EXPECT_EQ(frame.expanded_title(), "TLSv1.3 TLS_AES_128_GCM_SHA256");
+}
 
 }  // namespace
 }  // namespace pelko::app

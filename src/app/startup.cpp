@@ -41,7 +41,12 @@ FirstPaintAction first_paint_action(const CommandLine& command_line,
   FirstPaintAction action;
   const std::string& url = command_line.slots[kUrlSlot];
   const std::string& host = command_line.slots[kHostSlot];
-  if (!url.empty()) {
+  const std::string& secure_url = command_line.slots[kSecureUrlSlot];
+  if (!secure_url.empty() && url.empty()) {
+    // The host name's own TLS form, so that the session file and the connect dialog show it.
+    action.kind = FirstPaintAction::Kind::ConnectToHost;
+    action.host = "L:" + secure_url.substr(0, secure_url.size() - 1);
+  } else if (!url.empty()) {
     action.kind = FirstPaintAction::Kind::ConnectToHost;
     action.host = url.substr(0, url.size() - 1);  // the closing "/", or whatever stands last
   } else if (!host.empty()) {

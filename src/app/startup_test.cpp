@@ -66,6 +66,9 @@ TEST(FirstPaint, UrlThenHostThenSessionChange) {
   EXPECT_FALSE(url.also_last_host);
   // The last character goes whatever it is.
   EXPECT_EQ(first_paint_action(parse_command_line("TN3270://hostx"), false).host, "host");
+  auto secure = first_paint_action(parse_command_line("tn3270s://host.example:2992/"), false);
+  EXPECT_EQ(secure.kind, FirstPaintAction::Kind::ConnectToHost);
+  EXPECT_EQ(secure.host, "L:host.example:2992");
   auto host = first_paint_action(parse_command_line("/H other"), false);
   EXPECT_EQ(host.host, "other");
   EXPECT_TRUE(host.also_last_host);

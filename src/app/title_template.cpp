@@ -47,4 +47,5 @@ std::string expand_template(std::string_view text, TemplateVariables& variables,
   return out;
 }
 
+
 }  // namespace pelko::app

@@ -39,6 +39,7 @@ using macro::format_time_codes;
 std::string expand_template(std::string_view text, TemplateVariables& variables,
                             const std::tm& local_time);
 
+
 // The display's expander, for the status line, on the same rules.
 class SessionTemplateExpander final : public display::TemplateExpander {
  public:

@@ -136,6 +136,12 @@ std::string read_shutdown_macro(platform::IniStore& ini);
 std::string read_force_font_size(platform::IniStore& ini);
 std::string read_icon_group_name(platform::IniStore& ini);
 
+// TLS keys, read when a profile is applied and, for the second, written when the user trusts a
+// certificate: a PEM file of the private certificate authorities to trust beside the system's,
+// and the SHA-256 fingerprints of certificates trusted although they did not pass the check.
+inline constexpr std::string_view kTlsCaFileKey = "TlsCaFile";
+inline constexpr std::string_view kTrustedCertificatesKey = "TrustedCertificates";
+
 // What a sound setting of the profile plays: a wave file, a speaker tone or nothing.
 struct SoundAction {
   enum class Kind : std::uint8_t { None, WaveFile, Tone };

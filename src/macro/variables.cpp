@@ -61,6 +61,7 @@ constexpr std::array<SystemEntry, kSystemVariableCount> kSystemVariables = {{
     {"ONSCREENROW", kComputedNumber, OnScreenRow},
     {"ONSCREENCOL", kComputedNumber, OnScreenCol},
     {"VERSIONDATE", kComputedText, VersionDate},
+    {"SECURITY", kComputedText, Security},
 }};
 // clang-format on
 
@@ -275,6 +276,9 @@ void VariableStore::compute(VariableRecord& r) {
       break;
     case TpxSwap:
       text(system_.tpx_swap());
+      break;
+    case Security:
+      text(system_.security());
       break;
     case PassedKey:
       text(passed_key);

@@ -30,6 +30,8 @@ enum class SystemVariable : std::uint8_t {
   StartCol, EndRow, EndCol, KeyScanCode, IpName, TnMode, LuName, DevName, ScreenHeight,
   ScreenWidth, SelectBoxActive, TpxSwap, PassedKey, XferHli, XferDsn, OnScreenRow, OnScreenCol,
   VersionDate = 36,
+  // Beyond the language's own: the protocol and cipher of a TLS session, empty while plain.
+  Security = 37,
 };
 // clang-format on
 
@@ -71,6 +73,7 @@ class SystemValues {
   virtual std::string lu_name() { return {}; }
   virtual std::string device_name() { return {}; }
   virtual std::string tpx_swap() { return {}; }
+  virtual std::string security() { return {}; }
   virtual std::string xfer_hli() { return {}; }
   virtual std::string xfer_dsn() { return {}; }
 };
@@ -79,7 +82,7 @@ inline constexpr std::size_t kMaxNameLength = 16;
 inline constexpr std::size_t kRecordsPerBlock = 234;
 inline constexpr std::size_t kMaxBlocks = 16;
 inline constexpr std::size_t kMaxRecords = kRecordsPerBlock * kMaxBlocks;  // 3,744
-inline constexpr std::size_t kSystemVariableCount = 39;
+inline constexpr std::size_t kSystemVariableCount = 40;
 
 // Type byte flags of system variables.
 inline constexpr std::uint8_t kComputedFlag = 0x40;

@@ -108,12 +108,15 @@ bool Connection::start_connection(std::string_view host) {
   }
   library_started_ = true;
 
-  std::string name(host);
-  port_ = options.port;
-  if (const auto split = split_host_port(host)) {
+  const SecureHost secure = split_tls_prefix(host);
+  implicit_tls_ = secure.tls;
+  std::string name(secure.host);
+  port_ = implicit_tls_ ? kTlsPort : options.port;
+  if (const auto split = split_host_port(secure.host)) {
     name = split->host;
     if (split->port) port_ = *split->port;
   }
+  tls_host_ = name;
   if (is_dotted_ipv4(name) || is_ipv6_literal(name)) {
     host_address_ = name;
     lookup_pending_ = false;
@@ -133,6 +136,7 @@ bool Connection::start_connection(std::string_view host) {
 }
 
 void Connection::drop_socket() {
+  channel_.end();
   if (lookup_pending_) socket_.cancel_lookup();
   lookup_pending_ = false;
   if (socket_open_) socket_.close();
@@ -210,6 +214,82 @@ void Connection::connect_completed(int error) {
   dispatcher_.response.send_time_recorded = true;
   dispatcher_.response.last_ms = 0;
   dispatcher_.response.aid_sent = false;
+  negotiator_.start_tls_allowed = channel_.available() && !implicit_tls_;
+  if (implicit_tls_) {
+    begin_tls();
+    if (tls_refusal_) {
+      auto refusal = std::move(*tls_refusal_);
+      tls_refusal_.reset();
+      show_tls_refusal(refusal);
+    }
+  }
+}
+
+void Connection::begin_tls() {
+  negotiator_.start_tls_allowed = false;
+  if (!channel_.begin({tls_host_, options.tls_ca_file})) {
+    refuse_tls(handshake_failure_text(channel_.failure(), tls_host_, port_), {});
+  }
+}
+
+// The handshake is over: the session goes on only with a certificate that passed the check or
+// that the user trusts by its fingerprint.
+void Connection::judge_handshake() {
+  const platform::TlsEngine* engine = channel_.engine();
+  if (engine == nullptr) return;
+  const platform::PeerCertificate peer = engine->peer();
+  const bool trusted_by_user =
+      !peer.fingerprint.empty() &&
+      std::find(options.trusted_certificates.begin(), options.trusted_certificates.end(),
+                peer.fingerprint) != options.trusted_certificates.end();
+  if (peer.verdict != platform::CertificateVerdict::Trusted && !trusted_by_user) {
+    refuse_tls(certificate_problem_text(peer, tls_host_), peer.fingerprint);
+    return;
+  }
+  channel_.accept();
+  const SecuritySummary& summary = channel_.summary();
+  trace_.write_text(TraceType::Text,
+                    "TLS " + summary.text() + ", certificate \"" + peer.subject + "\" issued by \"" +
+                        peer.issuer + "\"" + (trusted_by_user ? ", trusted by fingerprint" : "") +
+                        ", SHA-256 " + peer.fingerprint);
+  // Negotiation starts again inside TLS, as on a new connection.
+  negotiator_.reset();
+  reset_receive_state();
+}
+
+void Connection::refuse_tls(std::string text, std::string fingerprint) {
+  trace_.write_text(TraceType::Text, "TLS refused: " + text);
+  // The attempt is over before any byte of the session went out: nothing that arrives later is
+  // read, and the session is free for a new connect.
+  ++generation_;
+  drop_socket();
+  reset_receive_state();
+  screen_.erase_and_set_mode(screen::ScreenMode::Default);
+  screen_.set_status(screen::Status::NotConnected);
+  tls_refusal_ = TlsRefusal{std::move(text), std::move(fingerprint)};
+}
+
+void Connection::show_tls_refusal(const TlsRefusal& refusal) {
+  auto& ui = screen_.ui();
+  if (refusal.fingerprint.empty()) {
+    ui.message_box(refusal.text, kSecureErrorCaption, MessageIcon::Exclamation,
+                   MessageButtons::Ok);
+    hooks_.show_main_window();
+    return;
+  }
+  const auto answer = ui.message_box(
+      refusal.text + "\n\nTrust this certificate from now on and connect?", kSecureErrorCaption,
+      MessageIcon::Exclamation, MessageButtons::YesNo);
+  if (answer != MessageAnswer::Yes) {
+    hooks_.show_main_window();
+    return;
+  }
+  if (!hooks_.trust_certificate(refusal.fingerprint)) return;
+  if (std::find(options.trusted_certificates.begin(), options.trusted_certificates.end(),
+                refusal.fingerprint) == options.trusted_certificates.end()) {
+    options.trusted_certificates.push_back(refusal.fingerprint);
+  }
+  connect_session(ConnectReason::Interactive);
 }
 
 void Connection::readable() {
@@ -221,8 +301,17 @@ void Connection::readable() {
   do {
     read_again_ = false;
     if (socket_open_) receive_chunk();
-  } while (read_again_ && !close_pending_ && !stalled_);
+  } while ((read_again_ || channel_.has_buffered()) && !close_pending_ && !stalled_ &&
+           !tls_refusal_);
   scanning_ = false;
+  if (tls_refusal_) {
+    close_pending_ = false;
+    stalled_ = false;
+    auto refusal = std::move(*tls_refusal_);
+    tls_refusal_.reset();
+    show_tls_refusal(refusal);
+    return;
+  }
   if (stalled_) {
     stalled_ = false;
     close_pending_ = false;
@@ -238,13 +327,25 @@ void Connection::readable() {
 }
 
 void Connection::receive_chunk() {
-  if (screen_.status() == screen::Status::Connecting) {
+  // A session whose handshake is under way is not connected yet for the user.
+  if (screen_.status() == screen::Status::Connecting &&
+      channel_.state() != ChannelState::Handshaking) {
     screen_.set_status(screen::Status::Connected);
   }
   // What the last scan kept is at the start of the buffer; a read takes the room after it, which
   // keep_unprocessed never lets run out.
   const std::size_t room = std::min(kReadSize, buffer_.size() - end_);
-  const auto r = socket_.receive(std::span(buffer_).subspan(end_, room));
+  const auto r = channel_.receive(std::span(buffer_).subspan(end_, room));
+  switch (channel_.take_event()) {
+    case ChannelEvent::None:
+      break;
+    case ChannelEvent::Established:
+      judge_handshake();
+      return;
+    case ChannelEvent::Failed:
+      refuse_tls(handshake_failure_text(channel_.failure(), tls_host_, port_), {});
+      return;
+  }
   if (r.error != 0) {
     trace_.write_text(TraceType::Text, format("Receive error %d", r.error));
     return;
@@ -293,6 +394,24 @@ void Connection::scan() {
         // Not complete yet: kept, and looked at again when more bytes arrive.
         if (used == 0) break;
         i += used;
+        if (negotiator_.take_start_tls()) {
+          // The server's FOLLOWS: the next byte on the wire is TLS. Our answers go first; a
+          // server that sends more in the clear after it is not followed.
+          send_pending_replies();
+          if (generation != generation_) return;
+          if (i < end_) {
+            trace_.write_text(TraceType::Text, std::to_string(end_ - i) +
+                                                   " bytes after START_TLS FOLLOWS dropped");
+          }
+          ++generation_;
+          reset_receive_state();
+          // Until the handshake is done the session is connecting again, with its countdown,
+          // so that a host that stops here does not hold it for ever.
+          countdown_ = options.connect_timeout;
+          screen_.set_status(screen::Status::Connecting);
+          begin_tls();
+          return;
+        }
         continue;
       }
     }
@@ -415,7 +534,7 @@ void Connection::send_pending_replies() {
 }
 
 void Connection::send_direct(std::span<const std::uint8_t> bytes, TraceType trace_type) {
-  socket_.send(bytes);
+  channel_.send(bytes);
   trace_.write(trace_type, bytes);
   check_unsent();
 }
@@ -424,7 +543,7 @@ void Connection::send_direct(std::span<const std::uint8_t> bytes, TraceType trac
 // (every query it sends is answered): past the limit the session gives up on it.
 void Connection::check_unsent() {
   if (!socket_open_) return;
-  const std::size_t unsent = socket_.unsent();
+  const std::size_t unsent = channel_.unsent();
   if (unsent <= kMaxUnsentBytes) return;
   trace_.write_text(TraceType::Text, "Host not reading, " + std::to_string(unsent) +
                                          " bytes unsent: connection closed");
@@ -454,6 +573,16 @@ void Connection::handle_close(int error) {
   const std::uint32_t event_word = (static_cast<std::uint32_t>(error & 0xFFFF) << 16) | kCloseEvent;
   trace_.write_text(TraceType::Text,
                     format("FD_CLOSE w=%08X l=%08X", socket_.handle_value(), event_word));
+  // A host that hangs up in the middle of the handshake has refused TLS; no reconnect follows.
+  if (channel_.state() == ChannelState::Handshaking) {
+    refuse_tls(handshake_failure_text("the host closed the connection during the handshake",
+                                      tls_host_, port_),
+               {});
+    auto refusal = std::move(*tls_refusal_);
+    tls_refusal_.reset();
+    show_tls_refusal(refusal);
+    return;
+  }
   end_connection(error != 0, {});
 }
 
@@ -590,7 +719,7 @@ void Connection::send_record(std::span<const std::uint8_t> record) {
     frame_.push_back(IAC);
     frame_.push_back(telnet::EOR);
   }
-  const int e = socket_.send(frame_);
+  const int e = channel_.send(frame_);
   trace_.write(TraceType::Sent, frame_);
   if (e != 0 && connected_) {
     screen_.ui().message_box(

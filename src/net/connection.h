@@ -23,9 +23,11 @@
 #include "datastream/record_sender.h"
 #include "keyword/key_word.h"
 #include "net/negotiation.h"
+#include "net/secure_channel.h"
 #include "net/trace.h"
 #include "platform/clock.h"
 #include "platform/socket.h"
+#include "platform/tls.h"
 #include "screen/presentation_space.h"
 
 namespace pelko::net {
@@ -42,6 +44,10 @@ struct ConnectionOptions {
   int keep_alive_time = 0;   // tick cycles between keep-alives; 0 is off (KeepAliveTime)
   bool close_on_disconnect = false;
   bool no_macro_on_reconnect = false;
+  // TLS: a PEM file of further trusted roots (TlsCaFile), and the certificates the user has
+  // chosen to trust although they did not pass the check, by SHA-256 fingerprint.
+  std::string tls_ca_file;
+  std::vector<std::string> trusted_certificates;
 };
 
 // What a connection asks of the rest of the session. All calls come from the session thread; the
@@ -69,6 +75,9 @@ class ConnectionHooks {
   virtual void dispatch_key(keyboard::KeyWord key) = 0;
   // A line-mode record was written: a macro waiting for a condition checks it now.
   virtual void line_mode_record_written() = 0;
+  // The user trusts a certificate that did not pass the check: kept for later sessions and put
+  // into the options. false when it cannot be kept.
+  virtual bool trust_certificate(std::string_view) { return false; }
 };
 
 // No session file, no dialog (Cancel), nothing else.
@@ -87,6 +96,7 @@ class NullConnectionHooks : public ConnectionHooks {
   void play_command_line_macro() override {}
   void dispatch_key(keyboard::KeyWord) override {}
   void line_mode_record_written() override {}
+  bool trust_certificate(std::string_view) override { return false; }
 };
 
 enum class ConnectReason : std::uint8_t { Interactive = 1, Reconnect = 2 };
@@ -119,6 +129,9 @@ class Connection final : public datastream::RecordSender, private DirectSender {
              ConnectionHooks& hooks);
 
   ConnectionOptions options;
+
+  // The TLS engines of this platform; without one, "L:" hosts and START_TLS are refused.
+  void set_tls_provider(platform::TlsProvider* provider) { channel_.set_provider(provider); }
 
   // Start-up, the connect key function, Retry after an error and automatic reconnect.
   void connect_session(ConnectReason reason);
@@ -166,6 +179,9 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   // The last record received, as the screen got it (TN3270E header removed): the block that
   // debug screens keep and INPUTLEN counts.
   const std::vector<std::uint8_t>& last_received_record() const { return last_received_; }
+  // The protocol and cipher of the session's TLS; empty while it is plain.
+  const SecuritySummary& security() const { return channel_.summary(); }
+  ChannelState channel_state() const { return channel_.state(); }
   Negotiator& negotiator() { return negotiator_; }
   const Negotiator& negotiator() const { return negotiator_; }
 
@@ -187,6 +203,16 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   void ask_after_reject(std::uint8_t reason);
   void write_line_mode(std::span<const std::uint8_t> data);
   void line_feed();
+  // TLS: the handshake starts (at connect or after START_TLS), its outcome is judged, and a
+  // refusal ends the attempt. Refusals found while a chunk is scanned wait for the scan's end.
+  void begin_tls();
+  void judge_handshake();
+  void refuse_tls(std::string text, std::string fingerprint);
+  struct TlsRefusal {
+    std::string text;
+    std::string fingerprint;  // set when the certificate itself was the problem
+  };
+  void show_tls_refusal(const TlsRefusal& refusal);
 
   screen::Screen& screen_;
   datastream::RecordDispatcher& dispatcher_;
@@ -195,11 +221,16 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   Trace& trace_;
   ConnectionHooks& hooks_;
   Negotiator negotiator_;
+  SecureChannel channel_{socket_};
 
   ConnectReason reason_ = ConnectReason::Interactive;
   std::string message_;
   std::string host_address_;
   int port_ = 23;
+  // This attempt: TLS from the first byte, and the host name its certificate must be for.
+  bool implicit_tls_ = false;
+  std::string tls_host_;
+  std::optional<TlsRefusal> tls_refusal_;
   platform::LocalHost local_;
   bool library_started_ = false;
   bool socket_open_ = false;

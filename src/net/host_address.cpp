@@ -19,6 +19,15 @@ std::optional<int> parse_port(std::string_view text) {
 
 }  // namespace
 
+SecureHost split_tls_prefix(std::string_view text) {
+  if (text.size() < 3 || (text[0] != 'L' && text[0] != 'l') || text[1] != ':') return {text, false};
+  const std::string_view rest = text.substr(2);
+  if (std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return {text, false};
+  }
+  return {rest, true};
+}
+
 bool is_dotted_ipv4(std::string_view host) {
   int parts = 0;
   std::size_t i = 0;

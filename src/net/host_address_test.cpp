@@ -48,5 +48,24 @@ TEST(HostAddress, SplitsHostAndPort) {
   }
 }
 
+TEST(HostAddress, TlsPrefix) {
+  struct Case {
+    const char* text;
+    const char* host;
+    bool tls;
+  };
+  const Case cases[] = {
+      {"L:host", "host", true},         {"l:host:2992", "host:2992", true},
+      {"L:[::1]:992", "[::1]:992", true}, {"L:23", "L:23", false},
+      {"L:", "L:", false},              {"host", "host", false},
+      {"Lhost:23", "Lhost:23", false},  {"M:host", "M:host", false},
+  };
+  for (const auto& k : cases) {
+    const auto r = split_tls_prefix(k.text);
+    EXPECT_EQ(r.host, k.host) << k.text;
+    EXPECT_EQ(r.tls, k.tls) << k.text;
+  }
+}
+
 }  // namespace
 }  // namespace pelko::net

@@ -43,6 +43,8 @@ void Negotiator::reset() {
   screen_.modes.last_data_type = static_cast<std::uint8_t>(DataType::Data3270);
   screen_.lu_name.clear();
   remote_echo_ = false;
+  start_tls_agreed_ = false;
+  start_tls_ = false;
   sequence = 0;
   replies_.clear();
   reject_.reset();
@@ -127,6 +129,16 @@ std::size_t Negotiator::option_command(std::uint8_t verb, std::uint8_t opt) {
           reply({IAC, telnet::WILL, opt});
           modes.no_translation = true;
           break;
+        case option::START_TLS:
+          // Agreed together with our own FOLLOWS; the handshake begins at the server's.
+          if (start_tls_allowed && !start_tls_agreed_) {
+            start_tls_agreed_ = true;
+            reply({IAC, telnet::WILL, opt, IAC, telnet::SB, opt, kStartTlsFollows, IAC,
+                   telnet::SE});
+          } else if (!start_tls_agreed_) {
+            reply({IAC, telnet::WONT, opt});
+          }
+          break;
         default:
           reply({IAC, telnet::WONT, opt});
       }
@@ -145,6 +157,13 @@ std::size_t Negotiator::option_command(std::uint8_t verb, std::uint8_t opt) {
 
 void Negotiator::subnegotiation(std::span<const std::uint8_t> content) {
   if (content.empty()) return;
+  if (content[0] == option::START_TLS) {
+    if (start_tls_agreed_ && content.size() == 2 && content[1] == kStartTlsFollows) {
+      start_tls_agreed_ = false;
+      start_tls_ = true;
+    }
+    return;
+  }
   if (!screen_.modes.tn3270e) {
     if (content[0] != option::TERMINAL_TYPE || content.size() < 2 ||
         content[1] != kTerminalTypeSend) {

@@ -36,6 +36,8 @@ class Negotiator {
   Negotiator(screen::Screen& screen, Trace& trace, DirectSender& sender);
 
   NegotiationSettings settings;
+  // Whether a DO START_TLS is agreed to: the connection has TLS and is not secure yet.
+  bool start_tls_allowed = false;
 
   // The state a new connection starts with.
   void reset();
@@ -60,6 +62,14 @@ class Negotiator {
     return r;
   }
 
+  // The server's START_TLS FOLLOWS arrived after we agreed: the connection starts the handshake
+  // before it reads another byte in the clear.
+  bool take_start_tls() {
+    const bool r = start_tls_;
+    start_tls_ = false;
+    return r;
+  }
+
   bool remote_echo() const { return remote_echo_; }
   // The sequence number of the next record sent in TN3270E mode.
   std::uint16_t sequence = 0;
@@ -78,6 +88,8 @@ class Negotiator {
   std::vector<std::uint8_t> replies_;
   std::optional<std::uint8_t> reject_;
   bool remote_echo_ = false;
+  bool start_tls_agreed_ = false;
+  bool start_tls_ = false;
 };
 
 }  // namespace pelko::net

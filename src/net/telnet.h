@@ -34,7 +34,12 @@ inline constexpr std::uint8_t END_OF_RECORD = 25;
 inline constexpr std::uint8_t TN3270E = 40;
 // A server that sends DO for this option wants host bytes shown without translation.
 inline constexpr std::uint8_t NO_TRANSLATION = 102;
+// The server asks to continue the session inside TLS.
+inline constexpr std::uint8_t START_TLS = 46;
 }  // namespace option
+
+// START_TLS sub-command: the TLS handshake follows this subnegotiation.
+inline constexpr std::uint8_t kStartTlsFollows = 1;
 
 // TERMINAL-TYPE sub-commands.
 inline constexpr std::uint8_t kTerminalTypeIs = 0;

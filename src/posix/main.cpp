@@ -20,7 +20,8 @@ constexpr CommandEntry kCommands[] = {
     {"session", pelko::posix::session_command,
      "session show FILE | set FILE SECTION ITEM VALUE [--ini FILE]   session file options"},
     {"connect", pelko::posix::connect_command,
-     "connect HOST[:PORT] [--session FILE] [--model N] [--tn3270e [--lu NAME]] [--trace FILE] [--timeout S]"
+     "connect [L:]HOST[:PORT] [--session FILE] [--model N] [--tn3270e [--lu NAME]] [--trace FILE] [--timeout S]"
+     " [--tls] [--ca-file PEM] [--trust SHA256]"
      " [--send KEYS ...] [--stdin] [--print-each]"},
     {"start", pelko::posix::start_command,
      "start [--dir DIR] [--trace] [--timeout S] [--send KEYS ...] [--stdin] [--print-each]"

@@ -48,7 +48,8 @@ NativeSession::NativeSession(HeadlessUi& ui, app::CommandLine command_line,
       ini_(std::make_unique<config::IniFileStore>(native_ini_path(program_directory))),
       letters_(std::in_place, std::move(letters_directory)),
       frame_(std::make_unique<app::SessionFrame>(
-          app::FramePlatform{ui_, clock_, socket_, *ini_, *this, std::move(program_directory)},
+          app::FramePlatform{ui_, clock_, socket_, *ini_, *this, std::move(program_directory),
+                            /*file_chooser=*/nullptr, /*printers=*/nullptr, &tls_},
           std::move(command_line))),
       loop_(std::make_unique<EventLoop>(socket_, *frame_)) {}
 
@@ -56,7 +57,8 @@ NativeSession::NativeSession(HeadlessUi& ui, std::string program_directory)
     : ui_(ui),
       ini_(std::make_unique<platform::NullIniStore>()),
       frame_(std::make_unique<app::SessionFrame>(
-          app::FramePlatform{ui_, clock_, socket_, *ini_, *this, std::move(program_directory)})),
+          app::FramePlatform{ui_, clock_, socket_, *ini_, *this, std::move(program_directory),
+                            /*file_chooser=*/nullptr, /*printers=*/nullptr, &tls_})),
       loop_(std::make_unique<EventLoop>(socket_, *frame_)) {}
 
 NativeSession::~NativeSession() { end(); }

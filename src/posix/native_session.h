@@ -14,6 +14,7 @@
 #include "config/ini_file.h"
 #include "platform/ini_store.h"
 #include "posix/headless_ui.h"
+#include "posix/openssl_tls.h"
 #include "posix/posix_socket.h"
 #include "posix/session_letters.h"
 
@@ -76,6 +77,7 @@ class NativeSession final : public app::FrameHost {
   HeadlessUi& ui_;
   SteadyClock clock_;
   HostSocket socket_;
+  OpenSslProvider tls_;
   std::unique_ptr<platform::IniStore> ini_;
   std::optional<SessionLetters> letters_;
   config::SessionIdentity identity_{};

@@ -231,7 +231,7 @@ LRESULT MainWindow::on_create() {
   printers_ = std::make_unique<Win32Printers>(hwnd_, instance_);
   frame_ = std::make_unique<app::SessionFrame>(
       app::FramePlatform{ui_, clock_, *socket_, *ini_, *this, std::filesystem::path(directory),
-                         &file_chooser_, printers_.get()},
+                         &file_chooser_, printers_.get(), &tls_},
       command_line_);
   ui_.set_sound_settings(&frame_->settings());
 

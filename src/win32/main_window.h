@@ -40,6 +40,7 @@
 #include "win32/win32_printer.h"
 #include "win32/win32_clipboard.h"
 #include "win32/win32_ui.h"
+#include "win32/schannel_tls.h"
 #include "win32/winsock_socket.h"
 
 namespace pelko::win32 {
@@ -184,6 +185,7 @@ class MainWindow final : public app::FrameHost,
   std::unique_ptr<PrivateProfileStore> ini_;
   std::unique_ptr<WinsockSocket> socket_;
   std::unique_ptr<Win32Printers> printers_;
+  SchannelProvider tls_;
   std::unique_ptr<app::SessionFrame> frame_;
   std::unique_ptr<Win32ConfigurationDialogs> dialogs_;
 

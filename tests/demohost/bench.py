@@ -10,7 +10,10 @@ clock, so clients measured in the same run are directly comparable. For each cli
 A client is a class with connect(port, model), command(text), enters(n), transfer(get, local,
 host_name, block) and close(); one whose `transfers` is False has no transfer figures. Usage:
   bench.py DEMOHOST [--clients s3270,pelko] [--pelko PATH] [--screens N] [--enters N]
-           [--megabytes N]"""
+           [--megabytes N] [--tls-compare [--repeat N]]
+--tls-compare measures pelko over plain telnet and over TLS (a test CA made with openssl, the
+host serving TLS from the first byte): screens per second of the client's CPU time and the Enter
+round trip, with the ratio TLS / plain."""
 import argparse
 import os
 import random
@@ -63,12 +66,16 @@ class PelkoClient:
     name = "pelko"
     transfers = False
 
-    def __init__(self, binary):
+    def __init__(self, binary, ca_file=None):
         self.binary = binary
+        # Over TLS from the first byte, with the test CA, when one is given.
+        self.ca_file = ca_file
 
     def connect(self, port, model):
+        target = [f"L:localhost:{port}", "--ca-file", self.ca_file] if self.ca_file else \
+            [f"127.0.0.1:{port}"]
         self.p = subprocess.Popen(
-            [self.binary, "connect", f"127.0.0.1:{port}", "--model", str(model), "--stdin",
+            [self.binary, "connect", *target, "--model", str(model), "--stdin",
              "--timeout", "600"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, encoding="utf-8")
         self.answer()
@@ -178,6 +185,51 @@ def measure(client, host, bench_file, args, work):
     return figures
 
 
+def tls_compare(args):
+    """pelko plain and over TLS against the same kind of host, side by side. The runs alternate
+    and each figure is the median of --repeat runs, so that a busy machine moves both alike."""
+    sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tls"))
+    import certs
+    runs = {"plain": [], "tls": []}
+    with tempfile.TemporaryDirectory(prefix="demohost-bench-tls-") as work:
+        made = certs.make(os.path.join(work, "certs"))
+        for _ in range(args.repeat):
+            for mode in ("plain", "tls"):
+                bench_file = os.path.join(work, f"bench-{mode}.log")
+                open(bench_file, "w").close()
+                extra = ["--tls-cert", made["good"][0], "--tls-key", made["good"][1]] \
+                    if mode == "tls" else []
+                with Host(args.demohost, "--bench", bench_file, *extra) as host:
+                    client = PelkoClient(args.pelko, made["ca"] if mode == "tls" else None)
+                    client.connect(host.port, 2)
+                    cpu = cpu_us(client.pid())
+                    after = len(results(bench_file, 0))
+                    client.command(f"BENCH SCREENS {args.screens}")
+                    screens = wait_result(bench_file, after)
+                    screen_cpu = (cpu_us(client.pid()) - cpu) / 1e6
+                    after = len(results(bench_file, 0))
+                    client.command(f"BENCH ENTER {args.enters}")
+                    client.enters(args.enters)
+                    enters = wait_result(bench_file, after)
+                    client.close()
+                runs[mode].append((args.screens / max(screen_cpu, 1e-3),
+                                   int(screens["us"]) / 1000, int(enters["us"]) / args.enters))
+
+    def median(mode, i):
+        values = sorted(r[i] for r in runs[mode])
+        return values[len(values) // 2]
+
+    print(f"{'pelko, 24x80, median of ' + str(args.repeat):40}{'plain':>16}{'TLS':>16}   ratio")
+    labels = (f"screens per CPU second ({args.screens})", f"{args.screens} screens, ms wall",
+              "Enter round trip, us")
+    for i, label in enumerate(labels):
+        plain, tls = median("plain", i), median("tls", i)
+        # Every ratio is how much worse TLS is: slower, or fewer screens per CPU second.
+        ratio = plain / tls if i == 0 else tls / plain
+        print(f"{label:40}{plain:16.1f}{tls:16.1f}   {ratio:5.2f}")
+    return 0
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("demohost")
@@ -186,7 +238,13 @@ def main():
     p.add_argument("--screens", type=int, default=20000)
     p.add_argument("--enters", type=int, default=2000)
     p.add_argument("--megabytes", type=int, default=20)
+    p.add_argument("--tls-compare", action="store_true")
+    p.add_argument("--repeat", type=int, default=5, help="runs of each for --tls-compare")
     args = p.parse_args()
+    if args.tls_compare:
+        if not args.pelko:
+            raise SystemExit("bench.py: --tls-compare needs --pelko PATH")
+        return tls_compare(args)
     with tempfile.TemporaryDirectory(prefix="demohost-bench-") as work:
         files = os.path.join(work, "files")
         os.makedirs(files)

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "session.h"
+#include "tls_server.h"
 
 namespace {
 
@@ -51,7 +52,10 @@ const char kUsage[] =
     "  --script-per-aid    play one scripted record per inbound record instead of all\n"
     "  --inbound-log FILE  append every inbound record to FILE in hex\n"
     "  --bench FILE        benchmark mode: sessions start at READY and every BENCH command\n"
-    "                      and IND$FILE appends its timing to FILE\n";
+    "                      and IND$FILE appends its timing to FILE\n"
+    "  --tls-cert FILE     serve TLS with this PEM certificate (chain) ...\n"
+    "  --tls-key FILE      ... and this PEM key: from the first byte, unless --starttls\n"
+    "  --starttls          ask for TLS by telnet START_TLS and negotiate 3270 inside it\n";
 
 struct Logger {
   std::FILE* f = stderr;
@@ -69,6 +73,10 @@ struct Connection {
   std::unique_ptr<demohost::Session> session;
   demohost::Bytes pending;  // output the socket has not taken yet
   std::chrono::steady_clock::time_point last_input;
+  // TLS, from the first byte or after START_TLS. A fresh START_TLS link has seen no byte yet:
+  // the client's own FOLLOWS may still come before its hello.
+  std::unique_ptr<demohost::TlsLink> tls;
+  bool tls_fresh = false;
 };
 
 // A count with an optional K or M suffix ("4M"); -1 when it is not one or passes max.
@@ -101,7 +109,7 @@ int main(int argc, char** argv) {
   int port = 3270;
   std::string listen_addr = "127.0.0.1";
   std::string files = "demohost-files";
-  std::string log_file, port_file, script_file, inbound_file, bench_file;
+  std::string log_file, port_file, script_file, inbound_file, bench_file, tls_cert, tls_key;
   int lus = 64;
   long long idle_seconds = 1800;
   std::size_t output_limit = 4 << 20;
@@ -179,12 +187,32 @@ int main(int argc, char** argv) {
       inbound_file = value();
     } else if (a == "--bench") {
       bench_file = value();
+    } else if (a == "--tls-cert") {
+      tls_cert = value();
+    } else if (a == "--tls-key") {
+      tls_key = value();
+    } else if (a == "--starttls") {
+      config.start_tls = true;
     } else if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
     } else {
       std::fprintf(stderr, "demohost: unknown option %s\n%s", a.c_str(), kUsage);
       return 2;
+    }
+  }
+
+  if (tls_cert.empty() != tls_key.empty() || (config.start_tls && tls_cert.empty())) {
+    std::fprintf(stderr, "demohost: TLS needs both --tls-cert and --tls-key\n");
+    return 2;
+  }
+  TlsServer tls_server;
+  const bool implicit_tls = !tls_cert.empty() && !config.start_tls;
+  if (!tls_cert.empty()) {
+    std::string error;
+    if (!tls_server.load(tls_cert, tls_key, error)) {
+      std::fprintf(stderr, "demohost: %s\n", error.c_str());
+      return 1;
     }
   }
 
@@ -343,13 +371,60 @@ int main(int argc, char** argv) {
   // A client that does not read would make the host queue its output without end.
   const std::string overflow = "unsent output over " + std::to_string(output_limit) + " bytes";
   auto unsent = [](Connection& c) { return c.pending.size() + c.session->output().size(); };
+  // The session's output onto the wire, encrypted when the connection is.
+  auto put = [](Connection& c, Bytes& out) {
+    if (c.tls) {
+      c.tls->send(out, c.pending);
+    } else {
+      c.pending.insert(c.pending.end(), out.begin(), out.end());
+    }
+    out.clear();
+  };
+  // Bytes from the client through TLS; false (and why) when the session must end.
+  auto from_tls = [&](Connection& c, const std::uint8_t* data, std::size_t n, Bytes& plain,
+                      std::string& why) {
+    if (c.tls_fresh) {
+      static constexpr std::uint8_t kFollows[] = {tel::IAC, tel::SB, tel::START_TLS,
+                                                  tel::TLS_FOLLOWS, tel::IAC, tel::SE};
+      if (n >= sizeof kFollows && std::equal(kFollows, kFollows + sizeof kFollows, data)) {
+        data += sizeof kFollows;
+        n -= sizeof kFollows;
+      }
+      if (n == 0) return true;
+      c.tls_fresh = false;
+    }
+    if (!c.tls->feed(data, n, plain, c.pending, why)) return false;
+    if (c.tls->take_established()) {
+      c.session->log("TLS " + c.tls->describe());
+      if (config.start_tls) c.session->tls_established();
+    }
+    return true;
+  };
+  // Plain bytes to the session, in slices; a START_TLS agreement switches the rest to TLS.
+  auto deliver = [&](Connection& c, Bytes data, std::string& why) {
+    std::size_t at = 0;
+    while (at < data.size() && why.empty()) {
+      const std::size_t n = std::min(kInputSlice, data.size() - at);
+      at += c.session->receive(data.data() + at, n);
+      if (c.session->take_tls_follows()) {
+        // Our FOLLOWS goes out in the clear; everything after it is TLS.
+        auto& out = c.session->output();
+        c.pending.insert(c.pending.end(), out.begin(), out.end());
+        out.clear();
+        c.tls = tls_server.link();
+        c.tls_fresh = true;
+        Bytes plain;
+        if (!from_tls(c, data.data() + at, data.size() - at, plain, why)) return;
+        data = std::move(plain);
+        at = 0;
+        continue;
+      }
+    }
+  };
   // Sends what the socket takes. Returns why the connection must be dropped, or nullptr.
   auto flush = [&](Connection& c) -> const char* {
     auto& out = c.session->output();
-    if (!out.empty()) {
-      c.pending.insert(c.pending.end(), out.begin(), out.end());
-      out.clear();
-    }
+    if (!out.empty()) put(c, out);
     for (;;) {
       while (!c.pending.empty()) {
         const ssize_t n = ::send(c.fd, c.pending.data(), c.pending.size(), MSG_NOSIGNAL);
@@ -366,8 +441,7 @@ int main(int argc, char** argv) {
       // Everything went out: a streaming session may produce its next batch.
       if (!c.session->wants_output()) return nullptr;
       c.session->pump();
-      c.pending.swap(out);
-      out.clear();
+      put(c, out);
     }
   };
 
@@ -426,6 +500,7 @@ int main(int argc, char** argv) {
                                               inbound_log);
         logger("session " + std::to_string(id) + ": connection from " + ip + ":" +
                std::to_string(ntohs(peer.sin_port)));
+        if (implicit_tls) c.tls = tls_server.link();
         auto& placed = conns.emplace(cfd, std::move(c)).first->second;
         placed.session->start();
         if (const char* why = flush(placed)) close_conn(cfd, why);
@@ -450,9 +525,28 @@ int main(int argc, char** argv) {
         if (n > 0) {
           c.last_input = now;
           const auto got = static_cast<std::size_t>(n);
-          for (std::size_t at = 0; at < got && why == nullptr; at += kInputSlice) {
-            c.session->receive(buf.data() + at, std::min(kInputSlice, got - at));
+          std::string tls_why;
+          Bytes data;
+          if (c.tls) {
+            if (!from_tls(c, buf.data(), got, data, tls_why)) {
+              close_conn(fd, tls_why.c_str());
+              continue;
+            }
+          } else {
+            data.assign(buf.begin(), buf.begin() + n);
+          }
+          // In slices, so that the output limit catches a client before one read has built
+          // megabytes.
+          for (std::size_t at = 0; at < data.size() && why == nullptr && tls_why.empty();
+               at += kInputSlice) {
+            deliver(c, Bytes(data.begin() + static_cast<long>(at),
+                             data.begin() + static_cast<long>(std::min(data.size(), at + kInputSlice))),
+                    tls_why);
             if (unsent(c) > output_limit) why = flush(c);
+          }
+          if (!tls_why.empty()) {
+            close_conn(fd, tls_why.c_str());
+            continue;
           }
         }
         if (why != nullptr) {

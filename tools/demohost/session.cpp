@@ -46,12 +46,19 @@ Session::Session(int id, const SessionConfig& config, const DataSets& datasets,
       datasets_(datasets),
       log_(std::move(log)),
       inbound_log_(std::move(inbound)),
-      telnet_({config.allow_tn3270e, config.nvt_login, std::move(assign_lu)}, *this) {}
+      telnet_({config.allow_tn3270e, config.nvt_login, std::move(assign_lu), config.start_tls},
+              *this) {}
 
 void Session::log(const std::string& text) { log_("session " + std::to_string(id_) + ": " + text); }
 
+void Session::tls_established() {
+  if (config_.nvt_login) telnet_.send_text("Pelko demo host\nlogin: ");
+  telnet_.tls_established();
+}
+
 void Session::start() {
-  if (config_.nvt_login) {
+  // With START_TLS the login prompt waits for TLS.
+  if (config_.nvt_login && !config_.start_tls) {
     telnet_.send_text("Pelko demo host\nlogin: ");
   }
   telnet_.start();
@@ -65,7 +72,12 @@ void Session::on_line(const std::string& line) {
     return;
   }
   user_ = upper(name.substr(0, 7));
-  log("line-mode login as " + user_);
+  // The client's bytes as they came (a TLS client's hello, say) must not reach the log raw.
+  std::string shown = user_;
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '?';
+  }
+  log("line-mode login as " + shown);
   telnet_.send_text("Welcome, " + user_ + ". Switching to 3270 mode.\n");
   telnet_.begin_3270();
 }

@@ -27,6 +27,7 @@ struct SessionConfig {
   bool nvt_login = false;         // ASCII login prompt before 3270 mode
   bool force_cut = false;         // IND$FILE in CUT mode even when the terminal offers DFT
   bool sscp_first = false;        // TN3270E: an SSCP-LU screen before the BIND
+  bool start_tls = false;         // telnet START_TLS first; 3270 only inside TLS
   std::vector<Bytes> script;      // scripted mode: host records to play
   bool script_per_aid = false;    // one scripted record per inbound AID instead of all at once
   // Benchmark mode: one line per finished measurement (BENCH commands and every IND$FILE).
@@ -41,7 +42,11 @@ class Session : public TelnetServer::Listener {
           std::function<void(const std::string&)> inbound);
 
   void start();
-  void receive(const std::uint8_t* data, std::size_t n) { telnet_.receive(data, n); }
+  // The bytes taken: fewer than n when the client agreed to START_TLS (take_tls_follows()).
+  std::size_t receive(const std::uint8_t* data, std::size_t n) { return telnet_.receive(data, n); }
+  bool take_tls_follows() { return telnet_.take_tls_follows(); }
+  // The handshake after START_TLS is done: the negotiation begins inside TLS.
+  void tls_established();
   Bytes& output() { return telnet_.output(); }
   bool closing() const { return closing_; }
   const std::string& lu_name() const { return telnet_.lu_name(); }

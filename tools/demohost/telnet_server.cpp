@@ -45,6 +45,22 @@ bool TelnetServer::has_function(std::uint8_t f) const {
 }
 
 void TelnetServer::start() {
+  if (options_.start_tls) {
+    send_command(tel::DO, tel::START_TLS);
+    return;
+  }
+  if (options_.nvt_first) return;
+  begin_3270();
+}
+
+bool TelnetServer::take_tls_follows() {
+  const bool r = tls_follows_;
+  tls_follows_ = false;
+  return r;
+}
+
+void TelnetServer::tls_established() {
+  in_ = InState::Data;
   if (options_.nvt_first) return;
   begin_3270();
 }
@@ -85,8 +101,10 @@ void TelnetServer::refuse(const std::string& why) {
   listener_.on_refused(why);
 }
 
-void TelnetServer::receive(const std::uint8_t* data, std::size_t length) {
-  for (std::size_t i = 0; i < length && !refused_; ++i) {
+std::size_t TelnetServer::receive(const std::uint8_t* data, std::size_t length) {
+  std::size_t i = 0;
+  for (; i < length && !refused_; ++i) {
+    if (tls_follows_) return i;
     const std::uint8_t b = data[i];
     switch (in_) {
       case InState::Data:
@@ -135,6 +153,7 @@ void TelnetServer::receive(const std::uint8_t* data, std::size_t length) {
         break;
     }
   }
+  return i;
 }
 
 void TelnetServer::handle_byte(std::uint8_t b) {
@@ -176,6 +195,16 @@ void TelnetServer::end_record() {
 
 void TelnetServer::handle_verb(std::uint8_t verb, std::uint8_t option) {
   using namespace tel;
+  if (option == START_TLS && options_.start_tls) {
+    if (verb == WILL && !tls_agreed_) {
+      tls_agreed_ = true;
+      send_sb({START_TLS, TLS_FOLLOWS});
+      tls_follows_ = true;
+    } else if (verb == WONT && !tls_agreed_) {
+      refuse("client refuses START_TLS");
+    }
+    return;
+  }
   switch (verb) {
     case WILL:
       if (option == TN3270E && options_.allow_tn3270e && !plain_started_) {

@@ -21,7 +21,8 @@ namespace tel {
 inline constexpr std::uint8_t IAC = 0xFF, DONT = 0xFE, DO = 0xFD, WONT = 0xFC, WILL = 0xFB,
                               SB = 0xFA, SE = 0xF0, EOR = 0xEF;
 inline constexpr std::uint8_t BINARY = 0, ECHO = 1, SGA = 3, TERMINAL_TYPE = 24,
-                              END_OF_RECORD = 25, TN3270E = 40;
+                              END_OF_RECORD = 25, TN3270E = 40, START_TLS = 46;
+inline constexpr std::uint8_t TLS_FOLLOWS = 1;
 inline constexpr std::uint8_t TT_IS = 0, TT_SEND = 1;
 // TN3270E sub-commands and functions.
 inline constexpr std::uint8_t E_CONNECT = 1, E_DEVICE_TYPE = 2, E_FUNCTIONS = 3, E_IS = 4,
@@ -75,6 +76,9 @@ class TelnetServer {
     // Start with an ASCII login prompt before 3270 negotiation (the caller sends the prompt).
     bool nvt_first = false;
     LuAssigner assign_lu;
+    // Ask for TLS first (telnet START_TLS) and negotiate 3270 only inside it; a client that
+    // will not is refused.
+    bool start_tls = false;
   };
 
   TelnetServer(Options options, Listener& listener);
@@ -84,7 +88,13 @@ class TelnetServer {
   void start();
   // Leave NVT line mode and negotiate 3270.
   void begin_3270();
-  void receive(const std::uint8_t* data, std::size_t length);
+  // Returns how many bytes were taken: all of them, unless the client agreed to START_TLS, when
+  // the rest is TLS (tls_follows() then says so) and belongs to the caller's TLS layer.
+  std::size_t receive(const std::uint8_t* data, std::size_t length);
+  // True once, after our FOLLOWS went into the output: what follows it on the wire is TLS.
+  bool take_tls_follows();
+  // The TLS handshake is done: the negotiation starts inside it.
+  void tls_established();
 
   // Frames a record: header in TN3270E mode, 0xFF doubled, IAC EOR. Returns the sequence number
   // that went into the header.
@@ -127,6 +137,8 @@ class TelnetServer {
   bool plain_started_ = false;
   bool ready_ = false;
   bool refused_ = false;
+  bool tls_follows_ = false;
+  bool tls_agreed_ = false;
   bool lu_rejected_ = false;
   // Plain 3270 agreement: each side's half of EOR and BINARY, and the terminal type.
   bool client_will_eor_ = false, client_do_eor_ = false;
