@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/menus.h"
+#include "app/transfer_requests.h"
 #include "config/profile_apply.h"
 #include "config/session_profile.h"
 #include "display/position_display.h"
@@ -90,6 +91,12 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
       status_expander_(variables_, local_time_now) {
   session_.keys.hooks().oper = this;
   session_.typing.set(&translator_);
+  session_.structured_fields.transfer = &transfer_;
+  auto& collaborators = session_.dispatcher.collaborators();
+  collaborators.cut_transfer = &transfer_;
+  collaborators.transfer_dialogs = &transfer_;
+  transfer_.options.pc_to_host_text = &country_.transfer_pc_to_host_text;
+  transfer_.options.host_text_to_pc = &country_.transfer_host_text_to_pc;
 }
 
 SessionFrame::~SessionFrame() { end(); }
@@ -195,6 +202,7 @@ void SessionFrame::apply_profile() {
   sf.reply_code_page = settings.reply_codepage != 0;
   sf.dft_mode = p.dft_mode != 0;
   sf.host_code_page = country_.host_code_page;
+  transfer_.options.block_size = std::clamp<int>(p.transfer_block_size, 200, 32000);
 
   translator_.options.toggle_shift_caps = p.toggle_shift_caps != 0;
   translator_.options.keytronics_keyboard = settings_.key_tronics_keyboard != 0;
@@ -240,6 +248,7 @@ void SessionFrame::first_paint() {
 }
 
 void SessionFrame::frame_tick() {
+  transfer_.check_connection();
   const auto duties = ticker_.tick(macros_->active() ? MacroActivity::Running : MacroActivity::None);
   if (duties.redraw_status) ui_.redraw_status();
   if (duties.tick_zero) {
@@ -320,6 +329,7 @@ display::StatusInputs SessionFrame::status_inputs(const StatusExtras& extras) co
   in.num_lock = keyboard_.num_lock();
   in.shift_state = std::clamp(extras.shift_state, 0, 3);
   in.macro_indicator = ticker_.macro_indicator();
+  if (screen.status() == screen::Status::TrData) in.transfer_bytes = transfer_.status_byte_count();
   in.show_position = p.row_column_on_status_line != 0;
   if (in.show_position) {
     in.position_text = display::position_text(display::take_snapshot(screen), extras.selection,
@@ -387,6 +397,17 @@ void SessionFrame::set_keyboard_file(std::string_view name) {
 
 keyboard::OperHooks::Transfer SessionFrame::transfer_dialog(std::uint8_t oper_code) {
   return transfers_->run(oper_code);
+}
+
+transfer::TransferRequest SessionFrame::transfer_request(transfer::Direction direction) const {
+  return transfer_request_from(file_.profile, direction);
+}
+
+transfer::FileTransfer::Started SessionFrame::start_transfer(
+    const transfer::TransferRequest& request, bool remember) {
+  if (remember) store_transfer_request(file_.profile, request);
+  // XFERHLI is the macro engine's variable; until it has one, names go as they are typed.
+  return transfer_.start(request, {});
 }
 
 bool SessionFrame::options_notebook() { return dialogs_->options_notebook(options_page_); }

@@ -36,6 +36,7 @@
 #include "platform/session_window.h"
 #include "platform/socket.h"
 #include "platform/ui.h"
+#include "transfer/file_transfer.h"
 
 namespace pelko::app {
 
@@ -166,6 +167,15 @@ class SessionFrame final : private net::ConnectionHooks,
   const std::string& last_played_macro() const { return last_played_macro_; }
   void set_last_played_macro(std::string name) { last_played_macro_ = std::move(name); }
   void set_subsystems(const Subsystems& subsystems);
+  // The file transfer of this session: the dialogs, `pelko transfer` and the macro functions
+  // start and follow transfers through it; the host's transfer fields and frames reach it.
+  transfer::FileTransfer& transfer() { return transfer_; }
+  const transfer::FileTransfer& transfer() const { return transfer_; }
+  // The profile's last request of a direction, and starting one (remembered in the profile when
+  // `remember` is set, as the dialogs do; a macro's requests are not).
+  transfer::TransferRequest transfer_request(transfer::Direction direction) const;
+  transfer::FileTransfer::Started start_transfer(const transfer::TransferRequest& request,
+                                                 bool remember);
   // The page the options notebook opens on next (a menu item names one).
   void set_options_page(std::uint8_t page) { options_page_ = page; }
   const std::filesystem::path& program_directory() const { return directory_; }
@@ -233,6 +243,22 @@ class SessionFrame final : private net::ConnectionHooks,
   std::filesystem::path path_of(std::string_view name) const { return directory_ / name; }
   config::WindowMetrics metrics() const;
 
+  // The transfer's way to the session.
+  class TransferLinkToSession final : public transfer::TransferLink {
+   public:
+    explicit TransferLinkToSession(Session& session) : session_(session) {}
+    void send_record(transfer::Bytes record) override {
+      session_.connection.send_record(record);
+    }
+    std::vector<std::uint8_t> last_sent_record() override {
+      return session_.connection.last_sent_record();
+    }
+    void dispatch_key(keyboard::KeyWord key) override { session_.keys.dispatch(key, true); }
+
+   private:
+    Session& session_;
+  };
+
   platform::Ui& ui_;
   FrameHost& host_;
   platform::IniStore& ini_;
@@ -260,6 +286,8 @@ class SessionFrame final : private net::ConnectionHooks,
   Keypad* keypad_ = &null_keypad_;
 
   keyboard::KeyboardInput keyboard_;
+  TransferLinkToSession transfer_link_{session_};
+  transfer::FileTransfer transfer_{session_.screen, transfer_link_};
   SessionVariables variables_;
   SessionTemplateExpander status_expander_;
   FrameTicker ticker_;

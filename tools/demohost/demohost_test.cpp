@@ -367,12 +367,12 @@ TEST_F(TransferTest, DftDownloadInBlocksThenMessage) {
   EXPECT_EQ(std::string("FT:MSG "), std::string(out[0].end() - 7, out[0].end()));
   out = t.on_inbound(hex("88 00 05 D0 00 09"));
   ASSERT_EQ(1u, out.size());
-  // The terminal reads the message from offset 20 of the insert field, up to the dollar sign.
+  // As real hosts send it: the message id at the start of the insert's data (offset 10 of the
+  // field), the text up to the dollar sign.
   const Bytes& m = out[0];
   const std::size_t field = 1 + 15;
   const std::string text(m.begin() + static_cast<std::ptrdiff_t>(field + 10), m.end());
-  EXPECT_EQ("  TRANS03 File transfer complete$", text);
-  EXPECT_EQ("File transfer complete$", text.substr(10));
+  EXPECT_EQ("TRANS03 File transfer complete$", text);
   t.on_inbound(hex("88 00 0B D0 47 05 63 06 00 00 00 02"));
   EXPECT_TRUE(t.done());
   EXPECT_TRUE(t.ok());
@@ -389,6 +389,40 @@ TEST_F(TransferTest, DftUploadStoresTranslatedText) {
   t.on_inbound(hex("88 00 14 D0 46 05 63 06 00 00 00 01 C0 80 61 00 09 48 69 0D 0A"));
   EXPECT_EQ(hex("F3 00 05 D0 41 12"), t.on_inbound(hex("88 00 09 D0 46 08 69 04 22 00"))[0]);
   EXPECT_EQ(hex("C8 89 15"), sets.read("U.TXT").value());
+}
+
+TEST_F(TransferTest, DftUploadEndsOnlyWithEndOfFile) {
+  // An existing data set that a failed upload must leave as it was.
+  const Bytes old(1700, 0xC1);
+  sets.write("KEEP", old, false);
+  for (const char* ending : {"88 00 09 D0 46 08 69 04 47 00", "88 00 09 D0 46 08 69 04 00 00"}) {
+    SCOPED_TRACE(ending);
+    Transfer t(request(false, "KEEP"), sets, Transfer::Mode::Dft, 2048);
+    t.start();
+    t.on_inbound(hex("88 00 05 D0 00 09"));
+    t.on_inbound(hex("88 00 19 D0 46 05 63 06 00 00 00 01 C0 80 61 00 0E 31 32 33 34 35 36 37 38 39"));
+    EXPECT_EQ(hex("F3 00 05 D0 41 12"), t.on_inbound(hex(ending))[0]);
+    t.on_inbound(hex("88 00 05 D0 41 09"));
+    EXPECT_FALSE(t.ok());
+    EXPECT_NE(std::string::npos, t.message().find("ended the upload with an error"));
+    EXPECT_EQ(old, sets.read("KEEP").value());
+    // Nothing of the upload is left beside the data sets.
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir),
+                               std::filesystem::directory_iterator()));
+  }
+}
+
+TEST_F(TransferTest, UploadTextIsConvertedAcrossBlocks) {
+  TransferRequest r = request(false, "T.TXT");
+  r.ascii = r.crlf = true;
+  UploadSink sink(sets, r);
+  // A CR LF pair split between blocks, and an end-of-file mark that is only dropped at the end.
+  for (const Bytes& b : {Bytes{'a', 0x0D}, Bytes{0x0A, 0x1A}, Bytes{'b', 0x0D, 0x0A, 'c', 0x1A}}) {
+    EXPECT_EQ("", sink.add(b));
+  }
+  EXPECT_EQ("", sink.commit());
+  EXPECT_EQ(from_wire(Bytes{'a', 0x0D, 0x0A, 0x1A, 'b', 0x0D, 0x0A, 'c', 0x1A}, r),
+            sets.read("T.TXT").value());
 }
 
 TEST_F(TransferTest, DftDamagedBlockLengthIsRefused) {
