@@ -25,6 +25,9 @@ constexpr CommandEntry kCommands[] = {
     {"start", pelko::posix::start_command,
      "start [--dir DIR] [--trace] [--timeout S] [--send KEYS ...] [--stdin] [--print-each]"
      " [PELKO32 COMMAND LINE]   start a session as pelko32.exe does"},
+    {"transfer", pelko::posix::transfer_command,
+     "transfer get|put HOST[:PORT] PCFILE HOSTFILE [--text|--binary] [--cms|--cics] [--append]"
+     " [--block-size N] [--cut] [--send KEYS ...] [...]   move a file with the host's IND$FILE"},
 };
 
 int usage(std::ostream& out) {

@@ -247,6 +247,7 @@ FileTransfer::Started FileTransfer::start(const TransferRequest& request,
   cut_shift_ = 0;
   cancel_requested_ = false;
   answered_with_screen_ = false;
+  connection_lost_ = false;
   final_text_.clear();
   error_text_.clear();
   screen_.set_status(Status::TrReady);
@@ -278,6 +279,7 @@ void FileTransfer::check_connection() {
   if (!running()) return;
   const Status s = screen_.status();
   if (!screen::is_connected(s) || s == Status::Rejected) {
+    connection_lost_ = true;
     end_locally(Outcome::Failed, "The connection to the host was closed during the transfer");
   }
 }
@@ -351,7 +353,8 @@ void FileTransfer::finish(HostMessage message) {
   report(text);
   report({});
   ended_flag_ = 2;
-  final_text_ = !message.complete || error_text_.empty() ? text : error_text_;
+  // A failure of our own is the reason, whatever the host made of it.
+  final_text_ = error_text_.empty() ? text : error_text_;
   outcome_ = confirmed ? Outcome::Confirmed
              : cancel_requested_ ? Outcome::Cancelled
                                  : Outcome::Failed;

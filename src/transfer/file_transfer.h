@@ -121,6 +121,8 @@ class FileTransfer final : public datastream::DftTransferReceiver,
   // The host restored the keyboard while the command was waiting for the transfer program:
   // it answered with a screen (an error message, most likely) instead of starting.
   bool host_answered_with_screen() const { return answered_with_screen_; }
+  // The last transfer failed because the connection was lost.
+  bool connection_lost() const { return connection_lost_; }
   // The command last typed (for the log and for tests).
   const std::string& command() const { return command_; }
   // The byte count while data moves, for the status line.
@@ -174,6 +176,7 @@ class FileTransfer final : public datastream::DftTransferReceiver,
   std::uint8_t cut_shift_ = 0;
   bool cancel_requested_ = false;
   bool answered_with_screen_ = false;
+  bool connection_lost_ = false;
   std::string final_text_;
   std::string error_text_;
   std::string command_;

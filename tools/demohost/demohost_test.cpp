@@ -282,6 +282,10 @@ TEST(TextTranslation, RecordsAndCharacters) {
   EXPECT_EQ(hex("C1 82 05 5B 15 15 A9 15"), host);
   EXPECT_EQ((Bytes{'A', 'b', '\t', '$', '\r', '\n', '\r', '\n', 'z', '\r', '\n'}),
             to_wire(host, text));
+  // The host program's table, not the screen's code page: 037's '[' travels as 0xE2, its cent
+  // sign as '['.
+  EXPECT_EQ((Bytes{0xE2, 0x5B, 0x0D, 0x0A}), to_wire(hex("BA 4A 15"), text));
+  EXPECT_EQ(hex("BA 4A 15"), from_wire(Bytes{0xE2, 0x5B, 0x0D, 0x0A}, text));
   // A DOS end-of-file mark at the very end is not data.
   EXPECT_EQ(hex("C1 15"), from_wire(Bytes{'A', 0x1A}, text));
   TransferRequest ascii_only;

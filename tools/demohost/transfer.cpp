@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "datastream.h"
+#include "intl/country_tables.h"
 
 namespace demohost {
 
@@ -128,6 +129,19 @@ std::variant<TransferRequest, std::string> parse_indfile(const std::string& comm
   return r;
 }
 
+// The text of IND$FILE's ASCII option: the host program's own table, not the screen's code
+// page. Terminals invert it, so text crosses as real hosts send it.
+std::uint8_t wire_text(std::uint8_t host) { return pelko::intl::kHostTransferText[host]; }
+
+std::uint8_t host_text(std::uint8_t wire) {
+  static const std::array<std::uint8_t, 256> inverse = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned h = 0; h < 256; ++h) t[pelko::intl::kHostTransferText[h]] = static_cast<std::uint8_t>(h);
+    return t;
+  }();
+  return inverse[wire];
+}
+
 Bytes to_wire(const Bytes& host, const TransferRequest& r) {
   if (!r.ascii) return host;
   Bytes out;
@@ -137,7 +151,7 @@ Bytes to_wire(const Bytes& host, const TransferRequest& r) {
       if (r.crlf) out.insert(out.end(), {0x0D, 0x0A});
       continue;
     }
-    out.push_back(text_to_pc(b));
+    out.push_back(wire_text(b));
   }
   return out;
 }
@@ -154,7 +168,7 @@ Bytes from_wire(const Bytes& wire, const TransferRequest& r) {
       continue;
     }
     if (r.crlf && b == 0x1A && i + 1 == wire.size()) break;  // DOS end-of-file mark
-    out.push_back(text_to_host(b));
+    out.push_back(host_text(b));
   }
   // A last line without its CR LF is still a record.
   if (r.crlf && !out.empty() && out.back() != kHostNewLine) out.push_back(kHostNewLine);
@@ -208,7 +222,7 @@ std::string UploadSink::add(const Bytes& wire) {
   }
   for (const auto b : wire) {
     if (pending_eof_) {
-      emit(text_to_host(0x1A));
+      emit(host_text(0x1A));
       pending_eof_ = false;
     }
     if (pending_cr_) {
@@ -217,21 +231,21 @@ std::string UploadSink::add(const Bytes& wire) {
         emit(kHostNewLine);
         continue;
       }
-      emit(text_to_host(0x0D));
+      emit(host_text(0x0D));
     }
     if (request_.crlf && b == 0x0D) {
       pending_cr_ = true;
     } else if (request_.crlf && b == 0x1A) {
       pending_eof_ = true;
     } else {
-      emit(text_to_host(b));
+      emit(host_text(b));
     }
   }
   return flush();
 }
 
 std::string UploadSink::commit() {
-  if (pending_cr_) emit(text_to_host(0x0D));
+  if (pending_cr_) emit(host_text(0x0D));
   // A last line without its CR LF is still a record.
   if (request_.ascii && request_.crlf && any_ && last_ != kHostNewLine) emit(kHostNewLine);
   if (!flush().empty()) return error_;

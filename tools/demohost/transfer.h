@@ -27,6 +27,10 @@ struct TransferRequest {
 // "IND$FILE GET|PUT fn ft fm ( ASCII CRLF )". Returns the request or the error message to show.
 std::variant<TransferRequest, std::string> parse_indfile(const std::string& command);
 
+// One text byte of the ASCII option and back (the host program's own table).
+std::uint8_t wire_text(std::uint8_t host);
+std::uint8_t host_text(std::uint8_t wire);
+
 // Host data set contents <-> what crosses the wire for a transfer of this kind.
 Bytes to_wire(const Bytes& host_data, const TransferRequest& request);
 Bytes from_wire(const Bytes& wire_data, const TransferRequest& request);
