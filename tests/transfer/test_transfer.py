@@ -96,6 +96,8 @@ class DftAgainstS3270(unittest.TestCase):
                                 self.roundtrip(h, s, d, block, text, cms)
                 finally:
                     s.close()
+                    s.s.proc.stdin.close()
+                    s.s.proc.stdout.close()
 
     def roundtrip(self, h, s, d, block, text, cms):
         tag = f"{block}{'t' if text else 'b'}{'c' if cms else 's'}"
@@ -216,7 +218,11 @@ class Faults(unittest.TestCase):
                                  preexec_fn=small_files)
             self.assertEqual(1, rc, out + err)
             self.assertIn("File too large", err)
-            # The host was told: its own log says the terminal could not store the data.
+            # The host was told: its own log says the terminal could not store the data (it
+            # writes that once the exchange with pelko is over).
+            deadline = time.time() + 10
+            while "could not store the data" not in h.log_text() and time.time() < deadline:
+                time.sleep(0.02)
             self.assertIn("could not store the data", h.log_text())
             self.assert_old_file_alone()
 
