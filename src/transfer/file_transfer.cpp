@@ -252,8 +252,9 @@ FileTransfer::Started FileTransfer::start(const TransferRequest& request,
   error_text_.clear();
   screen_.set_status(Status::TrReady);
   const std::string host = host_file_name(request.host_file, request.member, high_level_qualifier);
-  report(request.direction == Direction::Upload ? "Upload " + request.pc_file + " to " + host
-                                                : "Download " + host + " to " + request.pc_file);
+  report(request.direction == Direction::Upload
+             ? concat({"Upload ", request.pc_file, " to ", host})
+             : concat({"Download ", host, " to ", request.pc_file}));
   result.ok = true;
   return result;
 }

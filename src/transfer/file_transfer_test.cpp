@@ -1,7 +1,9 @@
 #include "transfer/file_transfer.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <filesystem>
@@ -77,8 +79,9 @@ class FileTransferTest : public ::testing::Test {
  public:
   FileTransferTest() {
     dir = fs::temp_directory_path() /
-          ("pelko-transfer-test-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          concat({"pelko-transfer-test-",
+                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()), "-",
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name()});
     fs::remove_all(dir);
     fs::create_directories(dir);
     s.erase_and_set_mode(screen::ScreenMode::Default);
@@ -87,7 +90,13 @@ class FileTransferTest : public ::testing::Test {
     t.log.set_path(dir / "transfer.log");
     t.log.now = [] { return std::tm{}; };
   }
-  ~FileTransferTest() override { fs::remove_all(dir); }
+  ~FileTransferTest() override {
+    // A transfer still running holds its file open, which Windows will not remove.
+    t.cancel();
+    t.cancel();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
 
   TransferRequest download(std::string pc, DataType type = DataType::Binary) {
     TransferRequest r;
@@ -252,6 +261,7 @@ TEST_F(FileTransferTest, CancelBeforeTheHostStartsUnlocksTheKeyboard) {
             std::string::npos);
 }
 
+#ifndef _WIN32
 TEST_F(FileTransferTest, FullDiskGetsTheDataErrorReply) {
   // The process may write files of at most 1000 bytes; past that the write fails with the
   // system's own error, as on a full disk.
@@ -279,6 +289,7 @@ TEST_F(FileTransferTest, FullDiskGetsTheDataErrorReply) {
   EXPECT_EQ(read_file(dir / "big.bin"), "old");
   EXPECT_EQ(files(), std::vector<std::string>{"big.bin"});
 }
+#endif
 
 TEST_F(FileTransferTest, TextDownloadAppendsThroughTheTransferTable) {
   intl::ByteTable table{};

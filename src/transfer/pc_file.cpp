@@ -1,5 +1,7 @@
 #include "transfer/pc_file.h"
 
+#include "transfer/request.h"
+
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -167,7 +169,7 @@ std::unique_ptr<PcFile> open_download_file(const std::filesystem::path& target, 
   for (int attempt = 0; attempt < 16 && !file; ++attempt) {
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".pko$%08x", random());
-    temporary = directory / ("." + target.filename().string() + suffix);
+    temporary = directory / concat({".", target.filename().string(), suffix});
     file = create_new(temporary);
     if (!file) last_error = errno;
     if (!file && last_error != EEXIST) break;

@@ -47,12 +47,12 @@ std::string host_file_name(std::string_view typed, std::string_view member,
   const std::string_view name = was_quoted ? typed.substr(1, typed.size() - 2) : typed;
   if (member.empty()) {
     if (high_level_qualifier.empty()) return std::string(name);
-    return "'" + std::string(name) + "'";
+    return concat({"'", name, "'"});
   }
   if (high_level_qualifier.empty() && !was_quoted) {
-    return std::string(name) + "(" + std::string(member) + ")";
+    return concat({name, "(", member, ")"});
   }
-  return "'" + std::string(name) + "(" + std::string(member) + ")'";
+  return concat({"'", name, "(", member, ")'"});
 }
 
 std::string build_command(const TransferRequest& r, std::string_view high_level_qualifier,
@@ -85,14 +85,14 @@ std::optional<std::string> allocation_parameters(const Allocation& a, HostSystem
       error = "the record format must be F, V or U";
       return std::nullopt;
     }
-    add(tso ? "RECFM(" + f + ")" : "RECFM " + f);
+    add(tso ? concat({"RECFM(", f, ")"}) : concat({"RECFM ", f}));
   }
   if (!a.lrecl.empty()) {
     if (!all_digits(a.lrecl)) {
       error = "the logical record length must be a number";
       return std::nullopt;
     }
-    add(tso ? "LRECL(" + a.lrecl + ")" : "LRECL " + a.lrecl);
+    add(tso ? concat({"LRECL(", a.lrecl, ")"}) : concat({"LRECL ", a.lrecl}));
   }
   if (!a.blksize.empty()) {
     if (!tso) {
@@ -103,7 +103,7 @@ std::optional<std::string> allocation_parameters(const Allocation& a, HostSystem
       error = "the block size must be a number";
       return std::nullopt;
     }
-    add("BLKSIZE(" + a.blksize + ")");
+    add(concat({"BLKSIZE(", a.blksize, ")"}));
   }
   if (!a.space.empty()) {
     if (!tso) {
@@ -118,7 +118,7 @@ std::optional<std::string> allocation_parameters(const Allocation& a, HostSystem
       error = "space must be PRIMARY or PRIMARY,SECONDARY (tracks)";
       return std::nullopt;
     }
-    add("SPACE(" + a.space + ") TRACKS");
+    add(concat({"SPACE(", a.space, ") TRACKS"}));
   }
   return out;
 }
@@ -196,8 +196,8 @@ std::optional<std::string> multiple_transfer_macro(const std::vector<MacroTransf
     const auto pc = macro_string_literal(t.pc_directory + t.pc_file);
     const auto host = macro_string_literal(t.host_file);
     if (!pc || !host) {
-      error = "A file name holds a control character and cannot be transferred: " +
-              (pc ? t.host_file : t.pc_directory + t.pc_file);
+      error = concat({"A file name holds a control character and cannot be transferred: ",
+                      pc ? t.host_file : t.pc_directory + t.pc_file});
       return std::nullopt;
     }
     const std::string words = std::string(",\"") +
@@ -206,9 +206,9 @@ std::optional<std::string> multiple_transfer_macro(const std::vector<MacroTransf
                               std::string(kSystems[static_cast<std::size_t>(t.host_system) % 3]) +
                               "\")";
     if (t.direction == Direction::Upload) {
-      text += "SendFile(" + *pc + "," + *host + words + "\r\n";
+      text += concat({"SendFile(", *pc, ",", *host, words, "\r\n"});
     } else {
-      text += "ReceiveFile(" + *host + "," + *pc + words + "\r\n";
+      text += concat({"ReceiveFile(", *host, ",", *pc, words, "\r\n"});
     }
   }
   return text;
@@ -316,7 +316,7 @@ MultiplePlan plan_multiple_transfer(const TransferRequest& request, std::string_
   for (const auto& name : names) {
     const auto segment = match_wildcard(name, pattern);
     if (!segment) continue;
-    const std::string host = data_set.empty() ? name : data_set + "(" + name + ")";
+    const std::string host = data_set.empty() ? name : concat({data_set, "(", name, ")"});
     plan.transfers.push_back({Direction::Download,
                               target_split.directory.empty() ? std::string(pc_directory)
                                                              : target_split.directory,

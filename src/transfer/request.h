@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,13 @@ enum class DataType : std::uint8_t { Text = 0, Binary = 1 };
 enum class HostSystem : std::uint8_t { Tso = 0, Cms = 1, Cics = 2 };
 
 inline constexpr std::string_view kDefaultProgram = "ind$file";
+
+// Texts joined in order. (GCC 12 warns falsely on `"text" + std::string` at -O3 for Windows.)
+inline std::string concat(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (const auto p : parts) out += p;
+  return out;
+}
 inline constexpr std::size_t kHostFileLimit = 54;
 inline constexpr std::size_t kPcFileLimit = 128;
 inline constexpr std::size_t kHighLevelQualifierLimit = 44;
