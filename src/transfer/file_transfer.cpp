@@ -415,7 +415,9 @@ void FileTransfer::dft_get() {
     return;
   }
   const std::size_t limit = static_cast<std::size_t>(std::clamp(options.block_size, 1, 32000));
-  std::vector<std::uint8_t> reply(17 + limit);
+  // One buffer for every block: the header goes in front of the data read into place.
+  std::vector<std::uint8_t>& reply = block_;
+  if (reply.size() < 17 + limit) reply.resize(17 + limit);
   const long n = file_->read(std::span<std::uint8_t>(reply).subspan(17, limit));
   if (n < 0) {
     fail(file_->error());
@@ -427,9 +429,8 @@ void FileTransfer::dft_get() {
     return;
   }
   const auto size = static_cast<std::size_t>(n);
-  reply.resize(17 + size);
   if (data_type_ == DataType::Text && options.pc_to_host_text != nullptr) {
-    for (std::size_t i = 17; i < reply.size(); ++i) reply[i] = (*options.pc_to_host_text)[reply[i]];
+    for (std::size_t i = 17; i < 17 + size; ++i) reply[i] = (*options.pc_to_host_text)[reply[i]];
   }
   byte_count_ += n;
   ++block_number_;
@@ -440,7 +441,7 @@ void FileTransfer::dft_get() {
   head.insert(head.end(), {0xC0, 0x80, 0x61});
   put16(head, size + 5);
   std::copy(head.begin(), head.end(), reply.begin());
-  link_.send_record(reply);
+  link_.send_record(std::span<const std::uint8_t>(reply).first(17 + size));
   progress();
 }
 

@@ -181,6 +181,7 @@ class FileTransfer final : public datastream::DftTransferReceiver,
   std::string error_text_;
   std::string command_;
   std::vector<std::uint8_t> buffer_;
+  std::vector<std::uint8_t> block_;  // an upload block with room for its header
 };
 
 // CUT coding, exposed for the tests and the fuzz target.
