@@ -403,6 +403,18 @@ transfer::TransferRequest SessionFrame::transfer_request(transfer::Direction dir
   return transfer_request_from(file_.profile, direction);
 }
 
+void SessionFrame::remember_transfer_request(const transfer::TransferRequest& request) {
+  store_transfer_request(file_.profile, request);
+}
+
+void SessionFrame::run(std::uint8_t oper_code) {
+  if (oper_code == keyboard::code_of(keyboard::Oper::TransferLog)) {
+    transfers_->show_log();
+    return;
+  }
+  host_.run_window_function(oper_code);
+}
+
 transfer::FileTransfer::Started SessionFrame::start_transfer(
     const transfer::TransferRequest& request, bool remember) {
   if (remember) store_transfer_request(file_.profile, request);

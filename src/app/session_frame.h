@@ -176,6 +176,7 @@ class SessionFrame final : private net::ConnectionHooks,
   transfer::TransferRequest transfer_request(transfer::Direction direction) const;
   transfer::FileTransfer::Started start_transfer(const transfer::TransferRequest& request,
                                                  bool remember);
+  void remember_transfer_request(const transfer::TransferRequest& request);
   // The page the options notebook opens on next (a menu item names one).
   void set_options_page(std::uint8_t page) { options_page_ = page; }
   const std::filesystem::path& program_directory() const { return directory_; }
@@ -212,7 +213,7 @@ class SessionFrame final : private net::ConnectionHooks,
   void save_session() override { save_session_file(); }
 
   // OperHooks
-  void run(std::uint8_t oper_code) override { host_.run_window_function(oper_code); }
+  void run(std::uint8_t oper_code) override;
   Transfer transfer_dialog(std::uint8_t oper_code) override;
   bool options_notebook() override;
   void reconfigure() override { apply_profile(); }

@@ -33,6 +33,7 @@
 #include "win32/status_painter.h"
 #include "win32/terminal_fonts.h"
 #include "win32/terminal_painter.h"
+#include "win32/transfer_dialogs.h"
 #include "win32/win32_ini_store.h"
 #include "win32/win32_ui.h"
 #include "win32/winsock_socket.h"
@@ -151,6 +152,7 @@ class MainWindow final : public app::FrameHost, public RedrawTarget {
   std::unique_ptr<PrivateProfileStore> ini_;
   std::unique_ptr<WinsockSocket> socket_;
   std::unique_ptr<app::SessionFrame> frame_;
+  std::unique_ptr<TransferDialogs> transfer_dialogs_;
 
   ProgramFonts program_fonts_;
   TerminalFonts terminal_fonts_;
