@@ -480,6 +480,30 @@ TEST_F(TransferTest, CutDownloadFramesAndEndFrame) {
   EXPECT_EQ(3u, t.bytes());
 }
 
+TEST_F(TransferTest, CutPa1EndsTheTransferAndKeepsTheDataSet) {
+  const Bytes old{0xC1, 0xC2, 0x15};
+  sets.write("KEPT", old, false);
+  Transfer t(request(false, "KEPT"), sets, Transfer::Mode::Cut, 0);
+  t.start();
+  t.on_inbound(hex("7D 5D 7B 11 5D 7B"));
+  // One data frame arrives, then the terminal presses PA1 instead of sending more.
+  const Bytes enc = cut::encode_for_pc(Bytes{'x'});
+  int x = 0;
+  for (auto b : enc) x ^= b;
+  Bytes frame = hex("7D 40 C4 11 40 C2 C1");
+  frame.insert(frame.end(), {cut::code_char(1), cut::code_char(x & 0x3F), cut::code_char(0),
+                             cut::code_char(static_cast<int>(enc.size()))});
+  frame.insert(frame.end(), enc.begin(), enc.end());
+  t.on_inbound(frame);
+  const auto out = t.on_inbound(hex("6C"));
+  ASSERT_EQ(1u, out.size());
+  EXPECT_EQ(0x94, out[0][11]);
+  t.on_inbound(hex("7D 5D 7B 11 5D 7B"));
+  EXPECT_TRUE(t.done());
+  EXPECT_FALSE(t.ok());
+  EXPECT_EQ(old, sets.read("KEPT").value());
+}
+
 TEST_F(TransferTest, CutUploadChecksumAndLengthAreChecked) {
   const Bytes ack = hex("7D 5D 7B 11 5D 7B");
   auto reply = [](const Bytes& enc, int checksum_delta, int length_delta) {
