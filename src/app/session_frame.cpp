@@ -407,6 +407,24 @@ void SessionFrame::remember_transfer_request(const transfer::TransferRequest& re
   store_transfer_request(file_.profile, request);
 }
 
+SessionFrame::MacroTransfer SessionFrame::run_macro_transfer(
+    transfer::Direction direction, std::string_view pc_file, std::string_view host_file,
+    std::span<const std::string_view> options) {
+  MacroTransfer result;
+  transfer::TransferRequest request = transfer_request(direction);
+  request.pc_file = std::string(pc_file);
+  request.host_file = std::string(host_file);
+  request.member.clear();
+  for (const std::string_view word : options) {
+    if (!transfer::apply_transfer_option(request, word)) {
+      result.unknown_option = std::string(word);
+      return result;
+    }
+  }
+  result.result = transfers_->run_for_macro(request);
+  return result;
+}
+
 void SessionFrame::run(std::uint8_t oper_code) {
   if (oper_code == keyboard::code_of(keyboard::Oper::TransferLog)) {
     transfers_->show_log();

@@ -177,6 +177,16 @@ class SessionFrame final : private net::ConnectionHooks,
   transfer::FileTransfer::Started start_transfer(const transfer::TransferRequest& request,
                                                  bool remember);
   void remember_transfer_request(const transfer::TransferRequest& request);
+  // SendFile and ReceiveFile: the direction's remembered request with the macro's files and
+  // option words, run in the dialog in macro mode; the remembered request stays as it was. An
+  // unknown word gives the word back (the macro's error 7) and nothing runs.
+  struct MacroTransfer {
+    std::optional<std::string> unknown_option;
+    keyboard::OperHooks::Transfer result = keyboard::OperHooks::Transfer::Cancelled;
+  };
+  MacroTransfer run_macro_transfer(transfer::Direction direction, std::string_view pc_file,
+                                   std::string_view host_file,
+                                   std::span<const std::string_view> options);
   // The page the options notebook opens on next (a menu item names one).
   void set_options_page(std::uint8_t page) { options_page_ = page; }
   const std::filesystem::path& program_directory() const { return directory_; }

@@ -29,6 +29,28 @@ bool segment_stop(char c) { return c == '.' || c == '\''; }
 
 }  // namespace
 
+bool apply_transfer_option(TransferRequest& r, std::string_view word) {
+  const std::string w = upper(word);
+  if (w == "TEXT") {
+    r.data_type = DataType::Text;
+  } else if (w == "BINARY") {
+    r.data_type = DataType::Binary;
+  } else if (w == "REPLACE") {
+    r.append = false;
+  } else if (w == "APPEND") {
+    r.append = true;
+  } else if (w == "TSO") {
+    r.host_system = HostSystem::Tso;
+  } else if (w == "CMS") {
+    r.host_system = HostSystem::Cms;
+  } else if (w == "CICS") {
+    r.host_system = HostSystem::Cics;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool is_name_character(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }

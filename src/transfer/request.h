@@ -68,6 +68,10 @@ struct Allocation {
 std::optional<std::string> allocation_parameters(const Allocation& allocation, HostSystem system,
                                                  std::string& error);
 
+// SendFile and ReceiveFile: one option word (case ignored) into the request: TEXT or BINARY,
+// REPLACE or APPEND, TSO, CMS or CICS. False for any other word (the macro's error 7).
+bool apply_transfer_option(TransferRequest& request, std::string_view word);
+
 // The character classes of names: letters and digits of the macro language (ASCII only).
 bool is_name_character(char c);
 // Every character that is neither a letter, a digit nor a point becomes '#' ("_" too).

@@ -140,6 +140,19 @@ TEST(MultipleTransfer, PlanAndGeneratedMacro) {
   EXPECT_EQ(m.transfers[0].pc_file, "MEM1.bin");
 }
 
+TEST(MacroOptions, WordsOfSendFileAndReceiveFile) {
+  TransferRequest r;
+  for (auto w : {"binary", "APPEND", "Cms"}) EXPECT_TRUE(apply_transfer_option(r, w)) << w;
+  EXPECT_EQ(r.data_type, DataType::Binary);
+  EXPECT_TRUE(r.append);
+  EXPECT_EQ(r.host_system, HostSystem::Cms);
+  for (auto w : {"text", "replace", "cics"}) EXPECT_TRUE(apply_transfer_option(r, w)) << w;
+  EXPECT_EQ(r.data_type, DataType::Text);
+  EXPECT_FALSE(r.append);
+  EXPECT_EQ(r.host_system, HostSystem::Cics);
+  EXPECT_FALSE(apply_transfer_option(r, "ASCII"));
+}
+
 TEST(ListMacros, EachIsShipped) {
   for (auto name : {kTsoListMacro, kCmsListMacro, kMemberListMacro}) {
     EXPECT_NE(list_macro_text(name).find("XferAddStg("), std::string_view::npos) << name;
