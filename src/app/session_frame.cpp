@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/menus.h"
+#include "app/transfer_requests.h"
 #include "config/profile_apply.h"
 #include "config/session_profile.h"
 #include "config/host_list.h"
@@ -108,6 +109,12 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
   set_host_action_files();
   session_.selection.attach(host_.clipboard(), host_.selection_window());
   session_.selection.set_find_options_byte(file_.profile.find_options);
+  session_.structured_fields.transfer = &transfer_;
+  auto& collaborators = session_.dispatcher.collaborators();
+  collaborators.cut_transfer = &transfer_;
+  collaborators.transfer_dialogs = &transfer_;
+  transfer_.options.pc_to_host_text = &country_.transfer_pc_to_host_text;
+  transfer_.options.host_text_to_pc = &country_.transfer_host_text_to_pc;
 }
 
 SessionFrame::~SessionFrame() { end(); }
@@ -215,6 +222,7 @@ void SessionFrame::apply_profile() {
   sf.reply_code_page = settings.reply_codepage != 0;
   sf.dft_mode = p.dft_mode != 0;
   sf.host_code_page = country_.host_code_page;
+  transfer_.options.block_size = std::clamp<int>(p.transfer_block_size, 200, 32000);
 
   translator_.options.toggle_shift_caps = p.toggle_shift_caps != 0;
   translator_.options.keytronics_keyboard = settings_.key_tronics_keyboard != 0;
@@ -274,6 +282,7 @@ void SessionFrame::first_paint() {
 }
 
 void SessionFrame::frame_tick() {
+  transfer_.check_connection();
   const auto duties = ticker_.tick(macros_->active() ? MacroActivity::Running : MacroActivity::None);
   if (duties.redraw_status) ui_.redraw_status();
   run_posted_work();
@@ -375,6 +384,7 @@ display::StatusInputs SessionFrame::status_inputs(const StatusExtras& extras) co
   in.shift_state = std::clamp(extras.shift_state, 0, 3);
   in.macro_indicator = ticker_.macro_indicator();
   in.copy_buffer = session_.selection.copy_buffer_digit();
+  if (screen.status() == screen::Status::TrData) in.transfer_bytes = transfer_.status_byte_count();
   in.show_position = p.row_column_on_status_line != 0;
   if (in.show_position) {
     std::optional<display::SelectionSize> selection = extras.selection;
@@ -508,6 +518,10 @@ void SessionFrame::run(std::uint8_t oper_code) {
                                  session_.keys.hooks().selection->shown_selection());
     return;
   }
+  if (oper_code == keyboard::code_of(Oper::TransferLog)) {
+    transfers_->show_log();
+    return;
+  }
   if (run_diagnostics_oper(oper_code)) return;
   host_.run_window_function(oper_code);
 }
@@ -566,6 +580,38 @@ void SessionFrame::page_setup() {
   config::set_text(p.printer_name, v.printer_name);
   p.print_setting = v.print_setting;
   apply_print_options();
+}
+transfer::TransferRequest SessionFrame::transfer_request(transfer::Direction direction) const {
+  return transfer_request_from(file_.profile, direction);
+}
+
+void SessionFrame::remember_transfer_request(const transfer::TransferRequest& request) {
+  store_transfer_request(file_.profile, request);
+}
+
+SessionFrame::MacroTransfer SessionFrame::run_macro_transfer(
+    transfer::Direction direction, std::string_view pc_file, std::string_view host_file,
+    std::span<const std::string_view> options) {
+  MacroTransfer result;
+  transfer::TransferRequest request = transfer_request(direction);
+  request.pc_file = std::string(pc_file);
+  request.host_file = std::string(host_file);
+  request.member.clear();
+  for (const std::string_view word : options) {
+    if (!transfer::apply_transfer_option(request, word)) {
+      result.unknown_option = std::string(word);
+      return result;
+    }
+  }
+  result.result = transfers_->run_for_macro(request);
+  return result;
+}
+
+transfer::FileTransfer::Started SessionFrame::start_transfer(
+    const transfer::TransferRequest& request, bool remember) {
+  if (remember) store_transfer_request(file_.profile, request);
+  // XFERHLI is the macro engine's variable; until it has one, names go as they are typed.
+  return transfer_.start(request, {});
 }
 
 void SessionFrame::keyboard_editor() { dialogs_->keyboard_editor(); }

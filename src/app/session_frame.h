@@ -47,6 +47,7 @@
 #include "platform/socket.h"
 #include "platform/ui.h"
 #include "select/selection_functions.h"
+#include "transfer/file_transfer.h"
 
 namespace pelko::app {
 
@@ -258,6 +259,26 @@ class SessionFrame final : private net::ConnectionHooks,
   const std::string& last_played_macro() const { return last_played_macro_; }
   void set_last_played_macro(std::string name) { last_played_macro_ = std::move(name); }
   void set_subsystems(const Subsystems& subsystems);
+  // The file transfer of this session: the dialogs, `pelko transfer` and the macro functions
+  // start and follow transfers through it; the host's transfer fields and frames reach it.
+  transfer::FileTransfer& transfer() { return transfer_; }
+  const transfer::FileTransfer& transfer() const { return transfer_; }
+  // The profile's last request of a direction, and starting one (remembered in the profile when
+  // `remember` is set, as the dialogs do; a macro's requests are not).
+  transfer::TransferRequest transfer_request(transfer::Direction direction) const;
+  transfer::FileTransfer::Started start_transfer(const transfer::TransferRequest& request,
+                                                 bool remember);
+  void remember_transfer_request(const transfer::TransferRequest& request);
+  // SendFile and ReceiveFile: the direction's remembered request with the macro's files and
+  // option words, run in the dialog in macro mode; the remembered request stays as it was. An
+  // unknown word gives the word back (the macro's error 7) and nothing runs.
+  struct MacroTransfer {
+    std::optional<std::string> unknown_option;
+    keyboard::OperHooks::Transfer result = keyboard::OperHooks::Transfer::Cancelled;
+  };
+  MacroTransfer run_macro_transfer(transfer::Direction direction, std::string_view pc_file,
+                                   std::string_view host_file,
+                                   std::span<const std::string_view> options);
   // The page the options notebook opens on next (a menu item names one).
   void set_options_page(std::uint8_t page) { options_page_ = page; }
   const std::filesystem::path& program_directory() const { return directory_; }
@@ -357,6 +378,22 @@ class SessionFrame final : private net::ConnectionHooks,
   void page_setup();
   config::WindowMetrics metrics() const;
 
+  // The transfer's way to the session.
+  class TransferLinkToSession final : public transfer::TransferLink {
+   public:
+    explicit TransferLinkToSession(Session& session) : session_(session) {}
+    void send_record(transfer::Bytes record) override {
+      session_.connection.send_record(record);
+    }
+    std::vector<std::uint8_t> last_sent_record() override {
+      return session_.connection.last_sent_record();
+    }
+    void dispatch_key(keyboard::KeyWord key) override { session_.keys.dispatch(key, true); }
+
+   private:
+    Session& session_;
+  };
+
   platform::Ui& ui_;
   FrameHost& host_;
   platform::IniStore& ini_;
@@ -397,6 +434,8 @@ class SessionFrame final : private net::ConnectionHooks,
   SessionSystemValues system_values_{session_, file_.profile, facts_};
   macro::VariableStore macro_variables_{system_values_};
   StoreTemplateVariables template_variables_{macro_variables_};
+  TransferLinkToSession transfer_link_{session_};
+  transfer::FileTransfer transfer_{session_.screen, transfer_link_};
   SessionTemplateExpander status_expander_;
   platform::NoPrinters no_printers_;
   platform::Printers& printers_;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "config/session_profile.h"
 #include "keyboard/key_functions.h"
@@ -352,6 +354,80 @@ TEST(SessionFrameTls, TrustedFingerprintIsKeptAndTheTitleShowsTheProtocol) {
   EXPECT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(frame.security(), "TLSv1.3 TLS_AES_128_GCM_SHA256");
   EXPECT_EQ(frame.expanded_title(), "TLSv1.3 TLS_AES_128_GCM_SHA256");
+}
+
+}  // namespace
+}  // namespace pelko::app
+
+namespace pelko::app {
+namespace {
+
+// A download through the frame as the front ends start it: the command typed into the screen's
+// field and sent with Enter, the DDM capability announced only while the transfer runs, the
+// host's fields answered through the session's connection, the byte count on the status line,
+// and the file in place once the host confirms.
+TEST_F(SessionFrameTest, ADownloadThroughTheFrame) {
+  connect();
+  feed(net::testing::plain_negotiation());
+  feed(framed({0xF5, 0xC2, 0x11, 0x40, 0x40, 0x1D, 0x40, 0x13}));
+  auto& screen = frame.session().screen;
+  ASSERT_EQ(screen.status(), screen::Status::Unlocked);
+  const auto dir = std::filesystem::temp_directory_path() / "pelko_frame_transfer";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  frame.transfer().log.set_path(dir / "transfer.log");
+
+  transfer::TransferRequest r = frame.transfer_request(transfer::Direction::Download);
+  r.host_file = "a.b";
+  r.pc_file = (dir / "got.bin").string();
+  r.data_type = transfer::DataType::Binary;
+  ASSERT_TRUE(frame.start_transfer(r, true).ok);
+  EXPECT_EQ(config::text_of(frame.profile().last_download.host_file), "a.b");
+  // Enter, the cursor after the command, and the field with "IND$FILE GET A.B ".
+  const ByteVector command = last_record();
+  ASSERT_GE(command.size(), 6u);
+  EXPECT_EQ(command[0], 0x7D);
+  EXPECT_EQ(ByteVector(command.begin() + 6, command.begin() + 9), ebcdic("IND"));
+  EXPECT_EQ(command[9], 0x5B) << "the host's own dollar sign";
+  EXPECT_EQ(screen.status(), screen::Status::TrReady);
+
+  feed(framed({0xF3, 0x00, 0x05, 0x01, 0xFF, 0x02}));  // the host asks what we can do
+  const ByteVector replies = last_record();
+  bool ddm = false;
+  for (std::size_t i = 1; i + 3 < replies.size(); i += static_cast<std::size_t>(replies[i] << 8 | replies[i + 1])) {
+    if (replies[i + 3] == 0x95) ddm = true;
+    if ((replies[i] << 8 | replies[i + 1]) == 0) break;
+  }
+  EXPECT_TRUE(ddm) << "the DDM reply while a transfer waits";
+
+  ByteVector open = {0xF3, 0x00, 0x0C, 0xD0, 0x00, 0x12};
+  for (char c : std::string_view("FT:DATA")) open.push_back(static_cast<std::uint8_t>(c));
+  feed(framed(open));
+  EXPECT_EQ(last_record(), (ByteVector{0x88, 0x00, 0x05, 0xD0, 0x00, 0x09}));
+  feed(framed({0xF3, 0x00, 0x0E, 0xD0, 0x47, 0x04, 0xC0, 0x80, 0x61, 0x00, 0x09, 1, 2, 3, 4}));
+  EXPECT_EQ(last_record(), (ByteVector{0x88, 0x00, 0x0B, 0xD0, 0x47, 0x05, 0x63, 0x06, 0, 0, 0, 1}));
+  EXPECT_EQ(frame.status_inputs({}).transfer_bytes, 4);
+  EXPECT_FALSE(std::filesystem::exists(dir / "got.bin"));
+  feed(framed({0xF3, 0x00, 0x05, 0xD0, 0x41, 0x12}));
+  ByteVector msg_open = {0xF3, 0x00, 0x0C, 0xD0, 0x00, 0x12};
+  for (char c : std::string_view("FT:MSG ")) msg_open.push_back(static_cast<std::uint8_t>(c));
+  feed(framed(msg_open));
+  ByteVector message = {0xF3, 0x00, 0x00, 0xD0, 0x47, 0x04, 0xC0, 0x80, 0x61, 0x00, 0x00};
+  for (char c : std::string_view("TRANS03 File transfer complete$")) {
+    message.push_back(static_cast<std::uint8_t>(c));
+  }
+  message[2] = static_cast<std::uint8_t>(message.size() - 1);
+  message[10] = static_cast<std::uint8_t>(message.size() - 1 - 5);
+  feed(framed(message));
+  EXPECT_EQ(frame.transfer().outcome(), transfer::Outcome::Confirmed);
+  EXPECT_EQ(frame.transfer().final_text(), "File transfer complete - 4 bytes");
+  EXPECT_EQ(screen.status(), screen::Status::Unlocked);
+  std::ifstream got(dir / "got.bin", std::ios::binary);
+  std::ostringstream content;
+  content << got.rdbuf();
+  EXPECT_EQ(content.str(), std::string("\x01\x02\x03\x04", 4));
+  got.close();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

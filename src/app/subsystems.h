@@ -13,6 +13,7 @@
 #include "keyboard/dispatcher_hooks.h"
 #include "keyboard/event_macros.h"
 #include "screen/cell_text.h"
+#include "transfer/request.h"
 
 namespace pelko::app {
 
@@ -33,6 +34,16 @@ class TransferDialogs {
   virtual keyboard::OperHooks::Transfer run(std::uint8_t) {
     return keyboard::OperHooks::Transfer::Cancelled;
   }
+  // SendFile and ReceiveFile: the dialog of the request's direction with the request in it,
+  // started by itself and closed once the host has confirmed the transfer and restored the
+  // keyboard; a failed transfer leaves it open for the user. Returns when it closes.
+  virtual keyboard::OperHooks::Transfer run_for_macro(const transfer::TransferRequest&) {
+    return keyboard::OperHooks::Transfer::Cancelled;
+  }
+  // XferAddStg: a host file name for the list of the open dialog (a list macro's result).
+  virtual void add_host_file(std::string_view) {}
+  // The transfer log dialog (TransferLog).
+  virtual void show_log() {}
 };
 
 class ScreenOutput {

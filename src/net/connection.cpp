@@ -715,7 +715,17 @@ void Connection::send_record(std::span<const std::uint8_t> record) {
       put(static_cast<std::uint8_t>(seq >> 8));
       put(static_cast<std::uint8_t>(seq & 0xFF));
     }
-    for (const std::uint8_t b : record) put(b);
+    // Runs without an IAC go over whole: a transfer block is tens of kilobytes.
+    frame_.reserve(frame_.size() + record.size() + record.size() / 64 + 2);
+    auto at = record.begin();
+    while (at != record.end()) {
+      const auto iac = std::find(at, record.end(), IAC);
+      frame_.insert(frame_.end(), at, iac);
+      if (iac == record.end()) break;
+      frame_.push_back(IAC);
+      frame_.push_back(IAC);
+      at = iac + 1;
+    }
     frame_.push_back(IAC);
     frame_.push_back(telnet::EOR);
   }

@@ -26,6 +26,7 @@ int connect_command(const std::vector<std::string>& argv);
 int session_command(const std::vector<std::string>& argv);
 int start_command(const std::vector<std::string>& argv);
 int run_command(const std::vector<std::string>& argv);
+int transfer_command(const std::vector<std::string>& argv);
 
 // Shared by the commands that end by showing a screen.
 void print_screen_report(const screen::Screen& screen, const std::vector<ShownMessage>& messages,

@@ -28,6 +28,9 @@ constexpr CommandEntry kCommands[] = {
      " [PELKO32 COMMAND LINE]   start a session as pelko32.exe does"},
     {"run", pelko::posix::run_command,
      "run FILE [--session FILE]   run a macro without a host; its Exit code is the exit status"},
+    {"transfer", pelko::posix::transfer_command,
+     "transfer get|put HOST[:PORT] PCFILE HOSTFILE [--text|--binary] [--cms|--cics] [--append]"
+     " [--block-size N] [--cut] [--send KEYS ...] [...]   move a file with the host's IND$FILE"},
 };
 
 int usage(std::ostream& out) {

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -71,6 +72,9 @@ platform::OpenResult PosixSocket::open_and_connect(std::string_view address, int
   }
   const int one = 1;
   setsockopt(fd_, SOL_SOCKET, SO_OOBINLINE, &one, sizeof one);
+  // Every record is a whole answer the host waits for (a key, a transfer block): none waits for
+  // the acknowledgement of the one before.
+  setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   const int rc = ::connect(fd_, result->ai_addr, result->ai_addrlen);
   const int e = errno;
   freeaddrinfo(result);

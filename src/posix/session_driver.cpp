@@ -196,6 +196,39 @@ bool parse_drive_options(const Arguments& args, DriveOptions& out, std::string& 
   return true;
 }
 
+int prepare_session(app::Session& session, HostSocket& socket, EventLoop& loop,
+                    const DriveOptions& options, std::string& error) {
+  screen::Screen& screen = session.screen;
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<long>(options.timeout_seconds * 1000)) +
+                        EventLoop::kTickCycle * 2;
+  auto closed = [&] {
+    const auto s = screen.status();
+    return s == screen::Status::Rejected || s == screen::Status::NotConnected;
+  };
+  loop.run(deadline, [&] { return closed() || screen.status() == screen::Status::Unlocked; });
+  if (closed()) {
+    error = "the connection to the host could not be made or was closed";
+    return kExitConnection;
+  }
+  if (screen.status() != screen::Status::Unlocked) {
+    error = "the host did not restore the keyboard within the timeout";
+    return kExitStillLocked;
+  }
+  KeyRunner runner(session, socket, loop, options);
+  runner.settle();
+  for (std::size_t n = 0; n < options.scripts.size(); ++n) {
+    std::string why;
+    const KeysResult r = runner.run(options.scripts[n], why);
+    if (r != KeysResult::Done) {
+      error = "--send " + std::to_string(n + 1) + ": " + why;
+      return exit_status_of(r);
+    }
+    runner.settle();
+  }
+  return kExitOk;
+}
+
 int drive_session(app::Session& session, HostSocket& socket, EventLoop& loop, HeadlessUi& ui,
                   const DriveOptions& options, std::string_view command,
                   std::size_t messages_shown) {

@@ -43,4 +43,10 @@ int drive_session(app::Session& session, HostSocket& socket, EventLoop& loop, He
                   const DriveOptions& options, std::string_view command,
                   std::size_t messages_shown = 0);
 
+// Waits for the first screen (bounded by the timeout), then types the --send scripts and waits
+// until the host's last screen is complete. kExitOk, or the exit status with the reason in
+// `error`. For commands that go on with the session afterwards (`pelko transfer`).
+int prepare_session(app::Session& session, HostSocket& socket, EventLoop& loop,
+                    const DriveOptions& options, std::string& error);
+
 }  // namespace pelko::posix

@@ -234,6 +234,11 @@ LRESULT MainWindow::on_create() {
                          &file_chooser_, printers_.get(), &tls_},
       command_line_);
   ui_.set_sound_settings(&frame_->settings());
+  transfer_dialogs_ = std::make_unique<TransferDialogs>(instance_, *frame_);
+  transfer_dialogs_->set_owner(hwnd_);
+  app::Subsystems subsystems;
+  subsystems.transfers = transfer_dialogs_.get();
+  frame_->set_subsystems(subsystems);
 
   const app::StartupResult result = frame_->start();
   switch (result.kind) {

@@ -36,6 +36,7 @@
 #include "win32/status_painter.h"
 #include "win32/terminal_fonts.h"
 #include "win32/terminal_painter.h"
+#include "win32/transfer_dialogs.h"
 #include "win32/win32_ini_store.h"
 #include "win32/win32_printer.h"
 #include "win32/win32_clipboard.h"
@@ -188,6 +189,7 @@ class MainWindow final : public app::FrameHost,
   SchannelProvider tls_;
   std::unique_ptr<app::SessionFrame> frame_;
   std::unique_ptr<Win32ConfigurationDialogs> dialogs_;
+  std::unique_ptr<TransferDialogs> transfer_dialogs_;
 
   ProgramFonts program_fonts_;
   TerminalFonts terminal_fonts_;

@@ -30,3 +30,21 @@
 #define IDC_FIND_WHOLE_WORD 1202
 #define IDC_FIND_MATCH_CASE 1203
 #define IDC_FIND_EVERY_SCREEN 1204
+// The transfer dialogs (UploadBox, DownloadBox) and the transfer log (TransferLogBox).
+#define IDC_XFER_HOST_FILE 1601
+#define IDC_XFER_PC_FILE 1602
+#define IDC_XFER_BROWSE 1603
+#define IDC_XFER_TEXT 1604
+#define IDC_XFER_BINARY 1605
+#define IDC_XFER_REPLACE 1606
+#define IDC_XFER_APPEND 1607
+#define IDC_XFER_TSO 1608
+#define IDC_XFER_CMS 1609
+#define IDC_XFER_CICS 1610
+#define IDC_XFER_STATUS 1611
+#define IDC_XFER_LOG 1612
+#define IDC_XFER_LIST 1613
+#define IDC_XFER_HOST_LIST 1614
+#define IDC_XFER_HELP 1615
+#define IDC_XFER_LOG_TEXT 1620
+#define IDC_XFER_LOG_CLEAR 1621

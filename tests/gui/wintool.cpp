@@ -8,6 +8,12 @@
 //   wintool user-all N       posts WM_USER with wParam N to every session window
 //   wintool close-letter L   posts WM_CLOSE to the session window of letter L
 //   wintool press TITLE ID   presses the button ID (1 OK, 2 Cancel, 4 Retry) of a dialog
+//   wintool set-item TITLE ID TEXT  sets the text of a dialog's control ID
+//   wintool edit-text TITLE ID  prints the whole text of a dialog's edit control ID as UTF-8
+//                            (asked with WM_GETTEXT: GetWindowText does not ask another
+//                            process's edit control)
+//   wintool click TITLE ID   clicks a dialog's button ID (a radio button is checked as by the
+//                            mouse)
 //   wintool item-text TITLE ID  prints the text of a dialog's control ID as UTF-8 (a message
 //                            box's text is control 65535)
 //   wintool child TITLE CLASS  prints the client area of the window's child of that class in
@@ -170,6 +176,40 @@ int wmain(int argc, wchar_t** argv) {
     if (dialog == nullptr) return 1;
     const auto id = static_cast<WPARAM>(std::wcstoul(argv[3], nullptr, 10));
     return PostMessageW(dialog, WM_COMMAND, id, 0) ? 0 : 1;
+  }
+  if (argc == 5 && std::wcscmp(argv[1], L"set-item") == 0) {
+    HWND dialog = FindWindowW(nullptr, argv[2]);
+    if (dialog == nullptr) return 1;
+    return SetDlgItemTextW(dialog, static_cast<int>(std::wcstol(argv[3], nullptr, 10)), argv[4])
+               ? 0
+               : 1;
+  }
+  if (argc == 4 && std::wcscmp(argv[1], L"edit-text") == 0) {
+    HWND dialog = FindWindowW(nullptr, argv[2]);
+    if (dialog == nullptr) return 1;
+    HWND item = GetDlgItem(dialog, static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+    if (item == nullptr) return 1;
+    const auto n = static_cast<std::size_t>(SendMessageW(item, WM_GETTEXTLENGTH, 0, 0));
+    std::wstring text(n + 1, L'\0');
+    SendMessageW(item, WM_GETTEXT, n + 1, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(n);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(n), nullptr, 0,
+                                          nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) {
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(n), utf8.data(), bytes,
+                          nullptr, nullptr);
+    }
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    std::printf("\n");
+    return 0;
+  }
+  if (argc == 4 && std::wcscmp(argv[1], L"click") == 0) {
+    HWND dialog = FindWindowW(nullptr, argv[2]);
+    if (dialog == nullptr) return 1;
+    HWND item = GetDlgItem(dialog, static_cast<int>(std::wcstol(argv[3], nullptr, 10)));
+    if (item == nullptr) return 1;
+    return PostMessageW(item, BM_CLICK, 0, 0) ? 0 : 1;
   }
   if (argc == 4 && std::wcscmp(argv[1], L"item-text") == 0) {
     HWND dialog = FindWindowW(nullptr, argv[2]);

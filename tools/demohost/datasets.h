@@ -38,9 +38,9 @@ class DataSets {
   // Seeds a few sample data sets when the directory holds none.
   void seed_samples() const;
   const std::string& directory() const { return dir_; }
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
  private:
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
   std::string dir_;
 };
 

@@ -282,6 +282,10 @@ TEST(TextTranslation, RecordsAndCharacters) {
   EXPECT_EQ(hex("C1 82 05 5B 15 15 A9 15"), host);
   EXPECT_EQ((Bytes{'A', 'b', '\t', '$', '\r', '\n', '\r', '\n', 'z', '\r', '\n'}),
             to_wire(host, text));
+  // The host program's table, not the screen's code page: 037's '[' travels as 0xE2, its cent
+  // sign as '['.
+  EXPECT_EQ((Bytes{0xE2, 0x5B, 0x0D, 0x0A}), to_wire(hex("BA 4A 15"), text));
+  EXPECT_EQ(hex("BA 4A 15"), from_wire(Bytes{0xE2, 0x5B, 0x0D, 0x0A}, text));
   // A DOS end-of-file mark at the very end is not data.
   EXPECT_EQ(hex("C1 15"), from_wire(Bytes{'A', 0x1A}, text));
   TransferRequest ascii_only;
@@ -367,12 +371,12 @@ TEST_F(TransferTest, DftDownloadInBlocksThenMessage) {
   EXPECT_EQ(std::string("FT:MSG "), std::string(out[0].end() - 7, out[0].end()));
   out = t.on_inbound(hex("88 00 05 D0 00 09"));
   ASSERT_EQ(1u, out.size());
-  // The terminal reads the message from offset 20 of the insert field, up to the dollar sign.
+  // As real hosts send it: the message id at the start of the insert's data (offset 10 of the
+  // field), the text up to the dollar sign.
   const Bytes& m = out[0];
   const std::size_t field = 1 + 15;
   const std::string text(m.begin() + static_cast<std::ptrdiff_t>(field + 10), m.end());
-  EXPECT_EQ("  TRANS03 File transfer complete$", text);
-  EXPECT_EQ("File transfer complete$", text.substr(10));
+  EXPECT_EQ("TRANS03 File transfer complete$", text);
   t.on_inbound(hex("88 00 0B D0 47 05 63 06 00 00 00 02"));
   EXPECT_TRUE(t.done());
   EXPECT_TRUE(t.ok());
@@ -389,6 +393,40 @@ TEST_F(TransferTest, DftUploadStoresTranslatedText) {
   t.on_inbound(hex("88 00 14 D0 46 05 63 06 00 00 00 01 C0 80 61 00 09 48 69 0D 0A"));
   EXPECT_EQ(hex("F3 00 05 D0 41 12"), t.on_inbound(hex("88 00 09 D0 46 08 69 04 22 00"))[0]);
   EXPECT_EQ(hex("C8 89 15"), sets.read("U.TXT").value());
+}
+
+TEST_F(TransferTest, DftUploadEndsOnlyWithEndOfFile) {
+  // An existing data set that a failed upload must leave as it was.
+  const Bytes old(1700, 0xC1);
+  sets.write("KEEP", old, false);
+  for (const char* ending : {"88 00 09 D0 46 08 69 04 47 00", "88 00 09 D0 46 08 69 04 00 00"}) {
+    SCOPED_TRACE(ending);
+    Transfer t(request(false, "KEEP"), sets, Transfer::Mode::Dft, 2048);
+    t.start();
+    t.on_inbound(hex("88 00 05 D0 00 09"));
+    t.on_inbound(hex("88 00 19 D0 46 05 63 06 00 00 00 01 C0 80 61 00 0E 31 32 33 34 35 36 37 38 39"));
+    EXPECT_EQ(hex("F3 00 05 D0 41 12"), t.on_inbound(hex(ending))[0]);
+    t.on_inbound(hex("88 00 05 D0 41 09"));
+    EXPECT_FALSE(t.ok());
+    EXPECT_NE(std::string::npos, t.message().find("ended the upload with an error"));
+    EXPECT_EQ(old, sets.read("KEEP").value());
+    // Nothing of the upload is left beside the data sets.
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(dir),
+                               std::filesystem::directory_iterator()));
+  }
+}
+
+TEST_F(TransferTest, UploadTextIsConvertedAcrossBlocks) {
+  TransferRequest r = request(false, "T.TXT");
+  r.ascii = r.crlf = true;
+  UploadSink sink(sets, r);
+  // A CR LF pair split between blocks, and an end-of-file mark that is only dropped at the end.
+  for (const Bytes& b : {Bytes{'a', 0x0D}, Bytes{0x0A, 0x1A}, Bytes{'b', 0x0D, 0x0A, 'c', 0x1A}}) {
+    EXPECT_EQ("", sink.add(b));
+  }
+  EXPECT_EQ("", sink.commit());
+  EXPECT_EQ(from_wire(Bytes{'a', 0x0D, 0x0A, 0x1A, 'b', 0x0D, 0x0A, 'c', 0x1A}, r),
+            sets.read("T.TXT").value());
 }
 
 TEST_F(TransferTest, DftDamagedBlockLengthIsRefused) {
@@ -440,6 +478,30 @@ TEST_F(TransferTest, CutDownloadFramesAndEndFrame) {
   t.on_inbound(ack);
   EXPECT_TRUE(t.done());
   EXPECT_EQ(3u, t.bytes());
+}
+
+TEST_F(TransferTest, CutPa1EndsTheTransferAndKeepsTheDataSet) {
+  const Bytes old{0xC1, 0xC2, 0x15};
+  sets.write("KEPT", old, false);
+  Transfer t(request(false, "KEPT"), sets, Transfer::Mode::Cut, 0);
+  t.start();
+  t.on_inbound(hex("7D 5D 7B 11 5D 7B"));
+  // One data frame arrives, then the terminal presses PA1 instead of sending more.
+  const Bytes enc = cut::encode_for_pc(Bytes{'x'});
+  int x = 0;
+  for (auto b : enc) x ^= b;
+  Bytes frame = hex("7D 40 C4 11 40 C2 C1");
+  frame.insert(frame.end(), {cut::code_char(1), cut::code_char(x & 0x3F), cut::code_char(0),
+                             cut::code_char(static_cast<int>(enc.size()))});
+  frame.insert(frame.end(), enc.begin(), enc.end());
+  t.on_inbound(frame);
+  const auto out = t.on_inbound(hex("6C"));
+  ASSERT_EQ(1u, out.size());
+  EXPECT_EQ(0x94, out[0][11]);
+  t.on_inbound(hex("7D 5D 7B 11 5D 7B"));
+  EXPECT_TRUE(t.done());
+  EXPECT_FALSE(t.ok());
+  EXPECT_EQ(old, sets.read("KEPT").value());
 }
 
 TEST_F(TransferTest, CutUploadChecksumAndLengthAreChecked) {

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -496,8 +497,12 @@ int main(int argc, char** argv) {
         c.fd = cfd;
         c.last_input = now;
         const int id = next_id++;
+        // Without --inbound-log no record is turned into hex at all: that alone was most of
+        // the host's time in a transfer.
+        std::function<void(const std::string&)> inbound_hex;
+        if (inbound != nullptr) inbound_hex = inbound_log;
         c.session = std::make_unique<Session>(id, config, datasets, assign, std::ref(logger),
-                                              inbound_log);
+                                              inbound_hex);
         logger("session " + std::to_string(id) + ": connection from " + ip + ":" +
                std::to_string(ntohs(peer.sin_port)));
         if (implicit_tls) c.tls = tls_server.link();

@@ -146,6 +146,13 @@ void Session::tick(std::chrono::steady_clock::time_point now) {
     waiting_query_ = false;
     after_query();
   }
+  if (transfer_query_ && now > transfer_query_deadline_) {
+    log("no query reply to IND$FILE; CUT mode");
+    caps_.dft = false;
+    const TransferRequest req = *transfer_query_;
+    transfer_query_.reset();
+    begin_transfer(req);
+  }
 }
 
 void Session::after_query() {
@@ -224,6 +231,17 @@ void Session::handle_3270(const Bytes& data) {
       waiting_query_ = false;
       after_query();
     }
+    return;
+  }
+  if (transfer_query_) {
+    if (data[0] != 0x88) return;
+    Capabilities now = caps_;
+    now.dft = false;
+    now.ddm_outbound = 0;
+    if (parse_query_replies(data, now)) caps_ = now;
+    const TransferRequest req = *transfer_query_;
+    transfer_query_.reset();
+    begin_transfer(req);
     return;
   }
   if (!config_.script.empty()) {
@@ -709,6 +727,26 @@ void Session::on_ready(const Inbound& in) {
   ready_command(command);
 }
 
+void Session::begin_transfer(const TransferRequest& req) {
+  const bool dft = caps_.dft && !config_.force_cut;
+  int block = caps_.ddm_outbound > 0 ? caps_.ddm_outbound - 27 : 2048;
+  block = std::clamp(block, 256, 32000);
+  transfer_ = std::make_unique<Transfer>(req, datasets_,
+                                         dft ? Transfer::Mode::Dft : Transfer::Mode::Cut, block);
+  log("IND$FILE " + std::string(req.get ? "GET " : "PUT ") + req.dataset +
+      (dft ? " DFT block " + std::to_string(block) : " CUT"));
+  transfer_start_ = std::chrono::steady_clock::now();
+  auto records = transfer_->start();
+  if (transfer_->done()) {
+    ready_print(transfer_->message());
+    transfer_.reset();
+    ready_print("READY");
+    show_ready();
+    return;
+  }
+  for (auto& r : records) send(r);
+}
+
 void Session::ready_command(const std::string& command) {
   ready_print(command);
   const std::string u = upper(command);
@@ -726,23 +764,15 @@ void Session::ready_command(const std::string& command) {
       return;
     }
     const auto& req = std::get<TransferRequest>(parsed);
-    const bool dft = caps_.dft && !config_.force_cut;
-    int block = caps_.ddm_outbound > 0 ? caps_.ddm_outbound - 27 : 2048;
-    block = std::clamp(block, 256, 32000);
-    transfer_ = std::make_unique<Transfer>(req, datasets_,
-                                           dft ? Transfer::Mode::Dft : Transfer::Mode::Cut, block);
-    log("IND$FILE " + std::string(req.get ? "GET " : "PUT ") + req.dataset +
-        (dft ? " DFT block " + std::to_string(block) : " CUT"));
-    transfer_start_ = std::chrono::steady_clock::now();
-    auto records = transfer_->start();
-    if (transfer_->done()) {
-      ready_print(transfer_->message());
-      transfer_.reset();
-      ready_print("READY");
-      show_ready();
+    const std::string& type = telnet_.terminal_type();
+    const bool extended = type == "IBM-DYNAMIC" || (type.size() > 2 && type.ends_with("-E"));
+    if (extended && !config_.force_cut) {
+      transfer_query_ = req;
+      transfer_query_deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      send({ds::CMD_WSF, 0x00, 0x05, 0x01, 0xFF, 0x02});
       return;
     }
-    for (auto& r : records) send(r);
+    begin_transfer(req);
   } else if (verb == "LISTCAT" || verb == "LISTC" || verb == "LISTDS") {
     for (const auto& n : datasets_.list()) ready_print("  " + n);
     ready_print("READY");

@@ -73,6 +73,9 @@ class Session : public TelnetServer::Listener {
 
   void send(const Bytes& record);
   void after_query();
+  // IND$FILE asks the terminal what it can do before every transfer: a terminal that announces
+  // structured-field transfer only while one is under way gets DFT, any other CUT.
+  void begin_transfer(const TransferRequest& request);
   void handle_3270(const Bytes& data);
   void handle_panel(const Inbound& in);
   ScreenBuilder screen(std::uint8_t wcc = ds::WCC_RESTORE | ds::WCC_RESET_MDT);
@@ -131,6 +134,8 @@ class Session : public TelnetServer::Listener {
   int top_ = 0;
   int pending_acks_ = 0;
   std::unique_ptr<Transfer> transfer_;
+  std::optional<TransferRequest> transfer_query_;  // waiting for the query reply
+  std::chrono::steady_clock::time_point transfer_query_deadline_{};
   std::size_t script_pos_ = 0;
   int bench_left_ = 0;      // answers still expected
   int bench_to_send_ = 0;   // screens not yet generated

@@ -110,6 +110,12 @@ std::size_t TelnetServer::receive(const std::uint8_t* data, std::size_t length) 
       case InState::Data:
         if (b == tel::IAC) {
           in_ = InState::Iac;
+        } else if (ready_ || !line_mode_) {
+          // The data up to the next IAC at once.
+          const std::uint8_t* end = std::find(data + i, data + length, tel::IAC);
+          const auto n = static_cast<std::size_t>(end - (data + i));
+          if (record_.size() + n <= std::size_t{1} << 20) record_.insert(record_.end(), data + i, end);
+          i += n - 1;
         } else {
           handle_byte(b);
         }
@@ -174,6 +180,8 @@ void TelnetServer::handle_byte(std::uint8_t b) {
 void TelnetServer::end_record() {
   Bytes record;
   record.swap(record_);
+  // The next record is most likely as long as this one.
+  record_.reserve(record.size());
   if (!ready_) {
     listener_.log("record received before negotiation finished; dropped");
     return;
@@ -374,7 +382,15 @@ std::uint16_t TelnetServer::send_record(const Bytes& data, DataType type,
     put(static_cast<std::uint8_t>(seq & 0xFF));
     sequence_ = static_cast<std::uint16_t>(sequence_ + 1);
   }
-  for (auto b : data) put(b);
+  // Runs without an IAC go over whole: transfer blocks are tens of kilobytes.
+  auto at = data.begin();
+  while (at != data.end()) {
+    const auto iac = std::find(at, data.end(), tel::IAC);
+    out_.insert(out_.end(), at, iac);
+    if (iac == data.end()) break;
+    out_.insert(out_.end(), {tel::IAC, tel::IAC});
+    at = iac + 1;
+  }
   out_.push_back(tel::IAC);
   out_.push_back(tel::EOR);
   return seq;

@@ -1,9 +1,14 @@
 #include "transfer.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "datastream.h"
+#include "intl/country_tables.h"
 
 namespace demohost {
 
@@ -124,6 +129,19 @@ std::variant<TransferRequest, std::string> parse_indfile(const std::string& comm
   return r;
 }
 
+// The text of IND$FILE's ASCII option: the host program's own table, not the screen's code
+// page. Terminals invert it, so text crosses as real hosts send it.
+std::uint8_t wire_text(std::uint8_t host) { return pelko::intl::kHostTransferText[host]; }
+
+std::uint8_t host_text(std::uint8_t wire) {
+  static const std::array<std::uint8_t, 256> inverse = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (unsigned h = 0; h < 256; ++h) t[pelko::intl::kHostTransferText[h]] = static_cast<std::uint8_t>(h);
+    return t;
+  }();
+  return inverse[wire];
+}
+
 Bytes to_wire(const Bytes& host, const TransferRequest& r) {
   if (!r.ascii) return host;
   Bytes out;
@@ -133,7 +151,7 @@ Bytes to_wire(const Bytes& host, const TransferRequest& r) {
       if (r.crlf) out.insert(out.end(), {0x0D, 0x0A});
       continue;
     }
-    out.push_back(text_to_pc(b));
+    out.push_back(wire_text(b));
   }
   return out;
 }
@@ -150,11 +168,111 @@ Bytes from_wire(const Bytes& wire, const TransferRequest& r) {
       continue;
     }
     if (r.crlf && b == 0x1A && i + 1 == wire.size()) break;  // DOS end-of-file mark
-    out.push_back(text_to_host(b));
+    out.push_back(host_text(b));
   }
   // A last line without its CR LF is still a record.
   if (r.crlf && !out.empty() && out.back() != kHostNewLine) out.push_back(kHostNewLine);
   return out;
+}
+
+// ---- uploads ------------------------------------------------------------------------------
+
+UploadSink::UploadSink(const DataSets& datasets, const TransferRequest& request)
+    : datasets_(datasets), request_(request) {
+  static unsigned counter = 0;
+  temporary_ = datasets_.directory() + "/." + request_.dataset + ".upload-" +
+               std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  file_ = std::fopen(temporary_.c_str(), "wbx");
+  if (file_ == nullptr) {
+    error_ = std::strerror(errno);
+    return;
+  }
+  if (request_.append) {
+    if (const auto old = datasets_.read(request_.dataset)) {
+      if (std::fwrite(old->data(), 1, old->size(), file_) != old->size()) {
+        error_ = std::strerror(errno);
+      }
+    }
+  }
+}
+
+UploadSink::~UploadSink() { discard(); }
+
+void UploadSink::emit(std::uint8_t b) {
+  out_.push_back(b);
+  any_ = true;
+  last_ = b;
+}
+
+std::string UploadSink::flush() {
+  if (error_.empty() && file_ != nullptr && !out_.empty() &&
+      std::fwrite(out_.data(), 1, out_.size(), file_) != out_.size()) {
+    error_ = std::strerror(errno);
+  }
+  out_.clear();
+  return error_;
+}
+
+std::string UploadSink::add(const Bytes& wire) {
+  if (!error_.empty()) return error_;
+  if (!request_.ascii) {
+    out_.insert(out_.end(), wire.begin(), wire.end());
+    if (!wire.empty()) any_ = true;
+    return flush();
+  }
+  for (const auto b : wire) {
+    if (pending_eof_) {
+      emit(host_text(0x1A));
+      pending_eof_ = false;
+    }
+    if (pending_cr_) {
+      pending_cr_ = false;
+      if (b == 0x0A) {
+        emit(kHostNewLine);
+        continue;
+      }
+      emit(host_text(0x0D));
+    }
+    if (request_.crlf && b == 0x0D) {
+      pending_cr_ = true;
+    } else if (request_.crlf && b == 0x1A) {
+      pending_eof_ = true;
+    } else {
+      emit(host_text(b));
+    }
+  }
+  return flush();
+}
+
+std::string UploadSink::commit() {
+  if (pending_cr_) emit(host_text(0x0D));
+  // A last line without its CR LF is still a record.
+  if (request_.ascii && request_.crlf && any_ && last_ != kHostNewLine) emit(kHostNewLine);
+  if (!flush().empty()) return error_;
+  if (file_ == nullptr) return error_.empty() ? "no file" : error_;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (!closed) {
+    error_ = std::strerror(errno);
+    return error_;
+  }
+  if (std::rename(temporary_.c_str(), datasets_.path(request_.dataset).c_str()) != 0) {
+    error_ = std::strerror(errno);
+    return error_;
+  }
+  temporary_.clear();
+  return {};
+}
+
+void UploadSink::discard() {
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  if (!temporary_.empty()) {
+    std::remove(temporary_.c_str());
+    temporary_.clear();
+  }
 }
 
 // ---- CUT encoding ------------------------------------------------------------------------
@@ -298,6 +416,8 @@ std::vector<Bytes> Transfer::start() {
     phase_ = Phase::Done;
     error_ = message_ = "IND$FILE: data set " + request_.dataset + " not found for APPEND";
     return {};
+  } else {
+    upload_ = std::make_unique<UploadSink>(datasets_, request_);
   }
   if (mode_ == Mode::Dft) {
     phase_ = Phase::OpenData;
@@ -324,9 +444,20 @@ std::vector<Bytes> Transfer::next_dft_block() {
   return {r};
 }
 
+bool Transfer::take_upload(const Bytes& wire) {
+  const std::string err = upload_ ? upload_->add(wire) : std::string("no upload");
+  if (err.empty()) return true;
+  if (error_.empty()) error_ = "IND$FILE: cannot write " + request_.dataset + ": " + err;
+  if (upload_) upload_->discard();
+  return false;
+}
+
 void Transfer::store_upload() {
-  const std::string err = datasets_.write(request_.dataset, from_wire(wire_, request_),
-                                          request_.append);
+  if (!error_.empty()) {
+    if (upload_) upload_->discard();
+    return;
+  }
+  const std::string err = upload_ ? upload_->commit() : std::string("no upload");
   if (!err.empty()) error_ = "IND$FILE: cannot write " + request_.dataset + ": " + err;
 }
 
@@ -370,13 +501,23 @@ std::vector<Bytes> Transfer::dft_inbound(const Bytes& r) {
           error_ = "IND$FILE: damaged data block from the terminal";
           return {dft_close()};
         }
-        wire_.insert(wire_.end(), r.begin() + 17, r.begin() + 17 + static_cast<std::ptrdiff_t>(n - 5));
+        if (!take_upload(Bytes(r.begin() + 17, r.begin() + 17 + static_cast<std::ptrdiff_t>(n - 5)))) {
+          phase_ = Phase::CloseData;
+          return {dft_close()};
+        }
         bytes_ += n - 5;
         ++blocks_;
         return {dft_get()};
       }
-      if (t1 == 0x46 && t2 == 0x08) {  // end of file (or the PC's error)
-        store_upload();
+      if (t1 == 0x46 && t2 == 0x08) {
+        // Only end of file (error code 22 00) completes the upload; any other code is the PC's
+        // error or cancel, and the data set stays as it was.
+        if (r.size() >= 10 && r[6] == 0x69 && r[7] == 0x04 && r[8] == 0x22 && r[9] == 0x00) {
+          store_upload();
+        } else {
+          if (upload_) upload_->discard();
+          if (error_.empty()) error_ = "IND$FILE: the terminal ended the upload with an error";
+        }
         phase_ = Phase::CloseData;
         return {dft_close()};
       }
@@ -387,8 +528,11 @@ std::vector<Bytes> Transfer::dft_inbound(const Bytes& r) {
     case Phase::OpenMsg:
       if (t1 == 0x00 && (t2 == 0x09 || t2 == 0x08)) {
         phase_ = Phase::InsertMsg;
+        // Real hosts put the message id at the start of the data: no header before it.
+        std::string message = wire_message();
+        while (!message.empty() && message.front() == ' ') message.erase(0, 1);
         Bytes text;
-        for (char c : wire_message()) text.push_back(static_cast<std::uint8_t>(c));
+        for (char c : message) text.push_back(static_cast<std::uint8_t>(c));
         text.push_back('$');
         return {dft_insert(text, 0, text.size())};
       }
@@ -426,8 +570,9 @@ Bytes Transfer::cut_frame(std::uint8_t kind, const Bytes& body) const {
 }
 
 std::string Transfer::wire_message() const {
-  // Terminals take the text after a ten-character message header (two blanks, the message
-  // number and a blank) and recognise success by that text alone, so errors get a number too.
+  // CUT terminals take the text after a ten-character message header (two blanks, the message
+  // number and a blank); every terminal recognises success by the text after the number, so
+  // errors get a number too. The DFT message has the number at its start (dft_message()).
   if (error_.empty()) return std::string("  ") + kTransferComplete;
   // A dollar sign ends the message on the terminal, so the command's name cannot travel in it,
   // nor a data set name's own dollar signs.
@@ -445,7 +590,17 @@ Bytes Transfer::cut_end_frame() const {
 }
 
 std::vector<Bytes> Transfer::cut_inbound(const Bytes& r) {
-  if (r.empty() || r[0] != 0x7D) return {};
+  if (r.empty()) return {};
+  if (r[0] != 0x7D) {
+    // Any other AID (PA1 above all) is the terminal ending the transfer: what was received of
+    // an upload is dropped.
+    if (phase_ != Phase::CutStart && phase_ != Phase::CutData) return {};
+    if (upload_) upload_->discard();
+    if (error_.empty()) error_ = "IND$FILE: transfer cancelled by the terminal";
+    message_ = error_;
+    phase_ = Phase::CutEnd;
+    return {cut_end_frame()};
+  }
   switch (phase_) {
     case Phase::CutStart:
     case Phase::CutData: {
@@ -477,7 +632,11 @@ std::vector<Bytes> Transfer::cut_inbound(const Bytes& r) {
           phase_ = Phase::CutEnd;
           return {cut_end_frame()};
         }
-        wire_.insert(wire_.end(), decoded.begin(), decoded.end());
+        if (!take_upload(decoded)) {
+          message_ = error_;
+          phase_ = Phase::CutEnd;
+          return {cut_end_frame()};
+        }
         bytes_ += decoded.size();
       }
       phase_ = Phase::CutData;

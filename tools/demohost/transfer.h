@@ -4,6 +4,8 @@
 // gives the records to send next, until done().
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -25,9 +27,45 @@ struct TransferRequest {
 // "IND$FILE GET|PUT fn ft fm ( ASCII CRLF )". Returns the request or the error message to show.
 std::variant<TransferRequest, std::string> parse_indfile(const std::string& command);
 
+// One text byte of the ASCII option and back (the host program's own table).
+std::uint8_t wire_text(std::uint8_t host);
+std::uint8_t host_text(std::uint8_t wire);
+
 // Host data set contents <-> what crosses the wire for a transfer of this kind.
 Bytes to_wire(const Bytes& host_data, const TransferRequest& request);
 Bytes from_wire(const Bytes& wire_data, const TransferRequest& request);
+
+// An upload on its way into a data set: converted and written as it arrives into a new file
+// beside the data set (a copy of it first, for APPEND), so that the host holds one block at a
+// time whatever the size; only the PC's end of file makes it the data set, in one rename. A
+// failed or cancelled upload removes the new file and leaves the data set as it was.
+class UploadSink {
+ public:
+  UploadSink(const DataSets& datasets, const TransferRequest& request);
+  ~UploadSink();
+  UploadSink(const UploadSink&) = delete;
+  UploadSink& operator=(const UploadSink&) = delete;
+
+  // "" or the reason the data cannot be stored.
+  std::string add(const Bytes& wire);
+  std::string commit();
+  void discard();
+
+ private:
+  void emit(std::uint8_t host_byte);
+  std::string flush();
+
+  const DataSets& datasets_;
+  TransferRequest request_;
+  std::string temporary_;
+  std::FILE* file_ = nullptr;
+  std::string error_;
+  Bytes out_;
+  bool pending_cr_ = false;   // a CR that may begin a CR LF pair in the next block
+  bool pending_eof_ = false;  // a DOS end-of-file mark that is dropped if nothing follows it
+  bool any_ = false;
+  std::uint8_t last_ = 0;
+};
 
 // PC bytes in one CUT download frame: encoded, at most two host bytes each, inside 24 x 80.
 inline constexpr std::size_t kCutFrameBytes = 900;
@@ -86,14 +124,18 @@ class Transfer {
   std::string wire_message() const;
   std::vector<Bytes> finish_dft(std::string error);
   std::vector<Bytes> next_dft_block();
+  // "" when the upload is stored; else its error is the transfer's.
   void store_upload();
+  // Received upload data into the sink; false (with the error set) when it cannot be stored.
+  bool take_upload(const Bytes& wire);
 
   TransferRequest request_;
   const DataSets& datasets_;
   Mode mode_;
   std::size_t block_;
   Phase phase_ = Phase::OpenData;
-  Bytes wire_;            // download: all data to send; upload: all data received
+  Bytes wire_;            // download: all data to send
+  std::unique_ptr<UploadSink> upload_;
   std::size_t sent_ = 0;  // download position
   std::size_t bytes_ = 0;
   std::uint32_t blocks_ = 0;
