@@ -30,6 +30,7 @@
 #include "keyboard/keyboard_files.h"
 #include "keyboard/keyboard_input.h"
 #include "keyboard/keyboard_table.h"
+#include "keypad/bar_files.h"
 #include "platform/clock.h"
 #include "platform/file_chooser.h"
 #include "platform/ini_store.h"
@@ -86,6 +87,9 @@ class FrameHost {
   virtual void activate_neighbour_session(bool) {}
   virtual void locate_cursor() {}
   virtual void switch_lock_off(keyboard::KeyboardWindow::Lock) {}
+  // Starts a program with this command line (the text editor for a macro); false when it could
+  // not be started.
+  virtual bool run_program(std::string_view) { return false; }
 };
 
 struct FramePlatform {
@@ -109,7 +113,9 @@ class SessionFrame final : private net::ConnectionHooks,
                            private keyboard::EventMacros,
                            private keyboard::KeyboardProfile,
                            private keyboard::OperHooks,
-                           private keyboard::KeyboardWindow {
+                           private keyboard::KeyboardWindow,
+                           private keyboard::BarWindows,
+                           private keypad::BarProfile {
  public:
   SessionFrame(FramePlatform platform, CommandLine command_line = {});
   ~SessionFrame() override;
@@ -169,6 +175,24 @@ class SessionFrame final : private net::ConnectionHooks,
   // The page the options notebook opens on next (a menu item names one).
   void set_options_page(std::uint8_t page) { options_page_ = page; }
   const std::filesystem::path& program_directory() const { return directory_; }
+  // The tool bar's and the keypad's blocks and files.
+  keypad::BarFiles& bar_files() { return bar_files_; }
+  const keypad::ButtonBlock& toolbar_block() const { return bar_files_.toolbar(); }
+  const keypad::ButtonBlock& keypad_block() const { return bar_files_.keypad(); }
+  // Opens the keypad window, or refuses with its message when the keypad has no buttons.
+  void open_keypad();
+  // A tool bar or keypad button was released over itself: its word for the shift state runs,
+  // unforced, with the macro names of its block.
+  void run_button(keypad::BlockKind kind, keyboard::KeyWord word);
+  // The button context menu's items: "Edit Macro" (the editor with the checked file name),
+  // "Record Macro" (unless a macro is active), and the editors' functions.
+  void edit_button_macro(keypad::BlockKind kind, keyboard::KeyWord word);
+  void record_button_macro(keypad::BlockKind kind, keyboard::KeyWord word);
+  // EDITTOOLBAR or EDITKEYPAD changed: the file is loaded again and the windows follow.
+  void reload_toolbar();
+  void reload_keypad();
+  // Which subsystems the menus find present, so that the items of an absent one are greyed.
+  bool has(Subsystem subsystem) const;
   // Writes the session file whether or not it changed; a save the user did not ask for is not
   // explicit, and the NoAutoSave setting skips those.
   void save_session_file(bool explicit_save = true);
@@ -230,6 +254,17 @@ class SessionFrame final : private net::ConnectionHooks,
   void refresh_drag() override {}
   void switch_lock_off(Lock lock) override { host_.switch_lock_off(lock); }
 
+  // BarWindows
+  void key_handled() override { keypad_->key_handled(); }
+  void toggle_keypad() override;
+  std::string toolbar_macro_name(std::uint8_t index) override;
+  std::string keypad_macro_name(std::uint8_t index) override;
+
+  // BarProfile (save_session is shared with KeyboardProfile)
+  std::string toolbar_file() override;
+  void set_toolbar_file(std::string_view name) override;
+  std::string keypad_file() override;
+
   std::filesystem::path path_of(std::string_view name) const { return directory_ / name; }
   config::WindowMetrics metrics() const;
 
@@ -247,6 +282,7 @@ class SessionFrame final : private net::ConnectionHooks,
   platform::NullFileChooser file_chooser_;
   keyboard::KeyboardFiles keyboard_files_;
   std::optional<keyboard::KeyList> key_list_;
+  keypad::BarFiles bar_files_;
 
   MacroEngine null_macros_;
   TransferDialogs null_transfers_;
