@@ -84,11 +84,10 @@ std::string macro_description(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::string line;
   for (int i = 0; i < 5 && std::getline(in, line); ++i) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() < 2 || line[0] != '*' || line[1] != ' ') continue;
-    const auto b = line.find_first_not_of(' ', 1);
+    const auto b = line.find_first_not_of(" \t\r", 1);
     if (b == std::string::npos) return {};
-    const auto e = line.find_last_not_of(' ');
+    const auto e = line.find_last_not_of(" \t\r");
     return line.substr(b, e - b + 1);
   }
   return {};

@@ -15,7 +15,6 @@ namespace pelko::win32 {
 namespace {
 
 constexpr UINT_PTR kTipTimer = 2;
-constexpr UINT kTipDelayFirst = 600;
 constexpr UINT kTipDelayNext = 200;
 constexpr UINT kTipDelayAfterClick = 700;
 
@@ -33,6 +32,15 @@ POINT point_of(LPARAM lp) { return {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}; }
 
 }  // namespace
 
+int current_shift_state(const app::SessionFrame& frame) {
+  const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+  keyboard::KeyboardState state{};
+  state.shift = down(VK_SHIFT);
+  state.ctrl = down(VK_CONTROL);
+  state.alt = down(VK_MENU);
+  return std::clamp(frame.translator().shift_state(state), 0, 3);
+}
+
 // --- painting
 
 const keypad::ButtonBlock& ButtonPanel::block() const {
@@ -46,8 +54,7 @@ const keypad::Button* ButtonPanel::button(int index) const {
 }
 
 keyboard::KeyWord ButtonPanel::word_of(const keypad::Button& b) const {
-  const int state = std::clamp(frame_.translator().table_shift_state(), 0, 3);
-  return b.words[static_cast<std::size_t>(state)];
+  return b.words[static_cast<std::size_t>(current_shift_state(frame_))];
 }
 
 void ButtonPanel::draw(HDC dc, const keypad::Button& b, bool pressed) {

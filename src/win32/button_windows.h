@@ -33,6 +33,9 @@ inline constexpr WPARAM kRaiseKeypad = 1701;
 // Posted to the main window: keypad windows that are gone may be freed now.
 inline constexpr WPARAM kFreeRetiredKeypads = 1700;
 
+// The shift state whose words the buttons run and name now (the keyboard's rule).
+int current_shift_state(const app::SessionFrame& frame);
+
 // The behaviour of one window of buttons.
 class ButtonPanel {
  public:
@@ -77,7 +80,7 @@ class ButtonPanel {
   int tip_button_ = keypad::kNoButton;
   POINT tip_mouse_{};
   bool captured_for_tip_ = false;
-  UINT tip_delay_ = 600;
+  UINT tip_delay_ = 600;  // 200 once a tip was started, 700 after a click
   std::wstring tip_text_;
 };
 

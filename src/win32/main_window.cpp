@@ -376,7 +376,7 @@ bool MainWindow::handle_key(UINT msg, WPARAM wp, LPARAM lp) {
 
 // A shown tip names the function of the shift state; a held shift key changes it.
 void MainWindow::renew_tips_on_shift_change() {
-  const int state = frame_->translator().table_shift_state();
+  const int state = current_shift_state(*frame_);
   if (state == last_shift_state_) return;
   last_shift_state_ = state;
   button_windows_.tell_bars(kRenewTip);

@@ -6,7 +6,7 @@ usage: bars.py toolbar|keypad|menus PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIF
 
 toolbar: the shipped tool bar shows its buttons (black frames, light and shadow edges and the
          labels' ink at the places standard.bar gives, none of the pictures' magenta), a click on
-         the Enter button sends AID 7D to the host, pressing a button and leaving it before the
+         the Enter button sends AID 7D to the host, with Shift held PF1 sends PF13, pressing a button and leaving it before the
          release sends nothing, and resting on the PF3 button brings up a yellow tip "PF3" that
          goes again when the mouse leaves.
 keypad:  Window > Show Key Pad (1605) opens "Pelko Session A" sized to its buttons; opened with
@@ -134,6 +134,21 @@ def check_toolbar(run, host):
         records = host.wait_inbound(before + 1)
         check(records and len(records) > before and records[before][:2] == '7d',
               f'the Enter button sends AID 7D: {(records or [])[before:]}')
+        wait_for_window(run.env, TITLE, 20)
+
+        # With Shift held a button runs its Shift word: PF1's is PF13 (AID C1).
+        pf1 = next(b for b in bar if b[4] == bytes([0, 6]))
+        before = len(host.inbound())
+        mouse(run, *centre(area, pf1))
+        time.sleep(0.2)
+        subprocess.run(['xdotool', 'keydown', 'shift'], env=run.env, check=True)
+        time.sleep(0.2)
+        subprocess.run(['xdotool', 'click', '1'], env=run.env, check=True)
+        time.sleep(0.2)
+        subprocess.run(['xdotool', 'keyup', 'shift'], env=run.env, check=True)
+        records = host.wait_inbound(before + 1)
+        check(records and len(records) > before and records[before][:2] == 'c1',
+              f'Shift and the PF1 button send PF13: {(records or [])[before:]}')
         wait_for_window(run.env, TITLE, 20)
 
         # Pressed, moved off and released: nothing is sent.
