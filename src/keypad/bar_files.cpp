@@ -49,7 +49,7 @@ std::optional<ButtonBlock> parse_bar_file(BlockKind kind, std::span<const std::u
                                           BlockError* error) {
   const std::string_view header = header_of(kind);
   if (bytes.size() < kHeaderSize || !std::equal(header.begin(), header.end(), bytes.begin())) {
-    if (error != nullptr) *error = BlockError::TooShort;
+    if (error != nullptr) *error = BlockError::Header;
     return std::nullopt;
   }
   return ButtonBlock::parse(bytes.subspan(kHeaderSize), error);

@@ -180,8 +180,9 @@ TEST(ButtonBlock, DamagedBlocksAreRefused) {
     EXPECT_FALSE(parse_bar_file(BlockKind::Toolbar, exact, &error));
     EXPECT_EQ(error, c.error) << describe(error);
   }
-  Bytes keypad_header = good;
-  EXPECT_FALSE(parse_bar_file(BlockKind::Keypad, keypad_header)) << "a tool bar is no keypad";
+  BlockError error{};
+  EXPECT_FALSE(parse_bar_file(BlockKind::Keypad, good, &error)) << "a tool bar is no keypad";
+  EXPECT_EQ(error, BlockError::Header);
 }
 
 TEST(ButtonBlock, ImmediateBitsOfOldFiles) {

@@ -38,6 +38,7 @@ std::optional<ButtonBlock> refuse(BlockError* out, BlockError error) {
 std::string_view describe(BlockError error) {
   switch (error) {
     case BlockError::None: return "no error";
+    case BlockError::Header: return "the file's header is not the one of its kind";
     case BlockError::TooShort: return "the block is too short";
     case BlockError::RecordLength: return "a button record's length is wrong";
     case BlockError::FaceSize: return "a button face has a wrong size";

@@ -82,6 +82,7 @@ struct Button {
 // What is wrong with a block that is refused.
 enum class BlockError {
   None,
+  Header,             // the file's 24 bytes are not the header of its kind
   TooShort,           // not even the count and the name table offset
   RecordLength,       // a record shorter than its fixed part, or past the name table or the block
   FaceSize,           // a face of no size, or one beyond kMaxFaceSide
