@@ -183,6 +183,33 @@ TEST_F(FrameBarsTest, EditMacroStartsTheEditorOnACheckedName) {
   EXPECT_EQ(host.programs, std::vector<std::string>{"notepad.exe \"LOGON.mac\""});
 }
 
+class RecordingEngine final : public MacroEngine {
+ public:
+  bool active() const override { return running; }
+  void record_into(std::string_view file) override { recorded.emplace_back(file); }
+  bool running = false;
+  std::vector<std::string> recorded;
+};
+
+TEST_F(FrameBarsTest, RecordMacroWaitsForNoMacroToBeActive) {
+  write(dir / "standard.pad",
+        bar_file(keypad::BlockKind::Keypad, {KeyWord::make(KeyKind::Macro, 0)}, {"TSO"}));
+  SessionFrame& f = start();
+  RecordingEngine engine;
+  Subsystems s;
+  s.keypad = &keypad;
+  s.macros = &engine;
+  f.set_subsystems(s);
+  const KeyWord word = f.keypad_block().buttons()[0].words[0];
+  engine.running = true;
+  f.record_button_macro(keypad::BlockKind::Keypad, word);
+  EXPECT_TRUE(engine.recorded.empty()) << "a running macro is left alone";
+  engine.running = false;
+  f.record_button_macro(keypad::BlockKind::Keypad, word);
+  EXPECT_EQ(engine.recorded, std::vector<std::string>{"TSO.mac"});
+  EXPECT_TRUE(f.has(Subsystem::Macros));
+}
+
 TEST_F(FrameBarsTest, AMissingToolbarEndsTheStartAndAMissingKeypadDoesNot) {
   fs::remove(dir / "standard.pad");
   start();

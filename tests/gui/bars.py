@@ -8,7 +8,7 @@ toolbar: the shipped tool bar shows its buttons (black frames, light and shadow 
          labels' ink at the places standard.bar gives, none of the pictures' magenta), a click on
          the Enter button sends AID 7D to the host, with Shift held PF1 sends PF13, pressing a button and leaving it before the
          release sends nothing, and resting on the PF3 button brings up a yellow tip "PF3" that
-         goes again when the mouse leaves.
+         goes again when the mouse leaves; its context menu's "Do Function" sends PF3.
 keypad:  Window > Show Key Pad (1605) opens "Pelko Session A" sized to its buttons; opened with
          the mouse at the right screen edge it stays on the screen, 8 pixels in; a click on its
          PF3 button sends AID F3 and closes it. With "Leave Pad on Screen" set in the file, PF2
@@ -188,6 +188,19 @@ def check_toolbar(run, host):
         mouse(run, x, y + 300)
         check(wait_until(lambda: not run.tool('child', TITLE, 'PelkoButtonHelp').strip(), 10),
               'the tip goes when the mouse leaves')
+
+        # The context menu's "Do Function" runs the button's function.
+        wait_for_window(run.env, TITLE, 20)
+        before = len(host.inbound())
+        mouse(run, x, y)
+        time.sleep(0.2)
+        subprocess.run(['xdotool', 'click', '3'], env=run.env, check=True)
+        time.sleep(0.8)
+        run.shot('context_menu')
+        key(run.env, 'Down', 'Return')
+        records = host.wait_inbound(before + 1)
+        check(records and len(records) > before and records[before][:2] == 'f3',
+              f'"Do Function" on the PF3 button sends PF3: {(records or [])[before:]}')
     finally:
         run.end_all([program])
 
