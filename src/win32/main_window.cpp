@@ -425,6 +425,8 @@ void MainWindow::end_session() {
   ended_ = true;
   KillTimer(hwnd_, kFrameTimer);
   KillTimer(hwnd_, kStartupTimer);
+  // The keypad puts its place into the profile as it goes, before the session file is saved.
+  button_windows_.close();
   if (frame_ != nullptr) frame_->end();
   terminal_fonts_.destroy();
   program_fonts_.remove();

@@ -12,7 +12,8 @@ toolbar: the shipped tool bar shows its buttons (black frames, light and shadow 
 keypad:  Window > Show Key Pad (1605) opens "Pelko Session A" sized to its buttons; opened with
          the mouse at the right screen edge it stays on the screen, 8 pixels in; a click on its
          PF3 button sends AID F3 and closes it. With "Leave Pad on Screen" set in the file, PF2
-         sends F2 and the keypad stays, the session keeping the keyboard.
+         sends F2 and the keypad stays, the session keeping the keyboard; its place is kept
+         in the session file, where it opens at the next start when the session says so.
 menus:   every item of the menu bar either works (it is enabled) or is greyed with its reason in
          place of the accelerator; the items of subsystems this build has (Undo, the font steps,
          Show Key Pad, Trace) are enabled, those of printing, transfer, macros and copy and paste
@@ -29,8 +30,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelko_gui import GuiRun, Host, check, failures, install_copy, key, set_session_option, \
-    start, wait_until  # noqa: E402
+from pelko_gui import GuiRun, Host, check, failures, install_copy, key, set_profile_byte, \
+    set_session_option, start, wait_until  # noqa: E402
 from wine_session import wait_for_window, wine_output, wine_session  # noqa: E402
 
 WM_COMMAND = 273
@@ -249,6 +250,7 @@ def check_keypad(run, host):
     data[24] |= 0x80
     open(pad_file, 'wb').write(data)
     program, ok = wait_session(run, host)
+    r2 = None
     try:
         if not ok or not check(open_keypad(run, 300, 300), 'the keypad opens again'):
             return
@@ -262,7 +264,8 @@ def check_keypad(run, host):
         check(records and len(records) > before and records[before][:2] == 'f2',
               f'the keypad PF2 button sends AID F2: {(records or [])[before:]}')
         time.sleep(0.5)
-        check(rect(run, KEYPAD_TITLE), 'with Leave Pad on Screen the keypad stays')
+        r2 = rect(run, KEYPAD_TITLE)
+        check(r2, 'with Leave Pad on Screen the keypad stays')
         shot = Shot(run, 'keypad_stays')
         # The pad's own face colour between its buttons, where the terminal behind is black.
         seen = [shot.pixel(area[0] + 1, area[1] + 1), shot.pixel(area[0] + 2, area[1] + 20)]
@@ -275,6 +278,18 @@ def check_keypad(run, host):
         records = host.wait_inbound(before + 1)
         check(records and len(records) > before and records[before][:2] == 'f4',
               f'after the click the session takes the keys: {(records or [])[before:]}')
+    finally:
+        run.end_all([program])
+
+    # The keypad's last place went into the session file; with "shown at start" it opens there.
+    set_profile_byte(run.session, 0xAB3, 1)
+    program, ok = wait_session(run, host)
+    try:
+        if ok:
+            check(wait_for_window(run.env, KEYPAD_TITLE, 10), 'the keypad opens at the start')
+            placed = wait_until(lambda: rect(run, KEYPAD_TITLE), 5)
+            check(placed and r2 and placed[:2] == r2[:2],
+                  f'where it was when the session ended: {placed}, before {r2}')
     finally:
         run.end_all([program])
 
