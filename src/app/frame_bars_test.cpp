@@ -28,8 +28,26 @@ using keyboard::KeyKind;
 using keyboard::KeyWord;
 using keyboard::Oper;
 
+class RecordingDebugView final : public diagnostics::DebugWindowView {
+ public:
+  bool exists() const override { return made; }
+  void create(const diagnostics::WindowRect&, const std::vector<std::string>&) override {
+    made = true;
+    ++shown;
+  }
+  void add_line(std::string_view) override {}
+  void clear() override {}
+  void restore() override { ++shown; }
+  void hide() override {}
+  void close() override {}
+  bool made = false;
+  int shown = 0;
+};
+
 class RecordingHost final : public FrameHost {
  public:
+  diagnostics::DebugWindowView* debug_window_view() override { return &debug_view; }
+  RecordingDebugView debug_view;
   int take_session_index(int) override { return 0; }
   int shared_file_count() override { return 0; }
   void start_first_record_timer(int) override {}
@@ -80,7 +98,7 @@ std::vector<std::uint8_t> bar_file(keypad::BlockKind kind, std::vector<KeyWord> 
                                    std::vector<std::string> names) {
   std::vector<std::vector<std::uint8_t>> records;
   for (const KeyWord w : words) {
-    keypad::ButtonSpec s;
+    keypad::NewButton s;
     s.words = {w, w, w, w};
     s.width = 8;
     s.height = 8;
@@ -224,7 +242,8 @@ TEST_F(FrameBarsTest, AMissingToolbarEndsTheStartAndAMissingKeypadDoesNot) {
 }
 
 // Every item of the menu bar: greyed with a reason, or chosen it does something one can see
-// (a window function the window carries out, a message, a keypad, a connection, a repaint).
+// (a window function the window carries out, a message, a keypad, a connection, a repaint, the
+// debug window).
 TEST_F(FrameBarsTest, NoMenuItemSilentlyDoesNothing) {
   SessionFrame& f = start();
   const auto bar = build_menu_bar(f.keyboard_table(), [&f](Subsystem s) { return f.has(s); });
@@ -254,6 +273,7 @@ TEST_F(FrameBarsTest, NoMenuItemSilentlyDoesNothing) {
     const int repaints = ui.screen_invalidations + ui.status_redraws + ui.cursor_redraws;
     const std::size_t opens = keypad.opened.size() + static_cast<std::size_t>(keypad.closed);
     const std::size_t connects = socket.lookups.size() + socket.opened.size();
+    const int windows = host.debug_view.shown;
     f.session().keys.dispatch(command.key, true);
     if (host.window_functions.size() > functions) {
       EXPECT_TRUE(window_carries_out(host.window_functions.back()))
@@ -263,19 +283,19 @@ TEST_F(FrameBarsTest, NoMenuItemSilentlyDoesNothing) {
     EXPECT_TRUE(ui.messages.size() > messages ||
                 ui.screen_invalidations + ui.status_redraws + ui.cursor_redraws > repaints ||
                 keypad.opened.size() + static_cast<std::size_t>(keypad.closed) > opens ||
-                socket.lookups.size() + socket.opened.size() > connects)
+                socket.lookups.size() + socket.opened.size() > connects ||
+                host.debug_view.shown > windows)
         << "nothing happened";
   }
-  // Without printing, transfer, macros, copy and paste, the dialogs and the diagnostics their
-  // items are greyed; the keypad is here.
+  // Without printing, transfer, macros, copy and paste and the dialogs their items are greyed;
+  // the keypad and the diagnostics are here.
   for (const int id : {1003, 1005, 1006, 1007, 1008, 1009, 1102, 1103, 1104, 1105, 1106,
                                  1110, 1119, 1125, 1130, 1201, 1208, 1301, 1302, 1303, 1304, 1401,
-                                 1402, 1403, 1404, 1501, 1502, 1503, 1504, 1801, 3003, 3004,
-                                 3010}) {
+                                 1402, 1403, 1404, 1501, 1502, 1503, 1504}) {
     EXPECT_TRUE(greyed.count(static_cast<std::uint16_t>(id))) << id;
   }
-  for (const int id : {1001, 1002, 1004, 1010, 1011, 1101, 1202, 1605, 1607, 1701,
-                                 3001, 3002, 3006}) {
+  for (const int id : {1001, 1002, 1004, 1010, 1011, 1101, 1202, 1605, 1607, 1701, 1801,
+                                 3001, 3002, 3003, 3004, 3006, 3010}) {
     EXPECT_FALSE(greyed.count(static_cast<std::uint16_t>(id))) << id;
   }
 }

@@ -36,8 +36,8 @@ void write(const std::filesystem::path& path, const Bytes& bytes) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-ButtonSpec spec(KeyWord word, int left = 0, int width = 18, int height = 16) {
-  ButtonSpec s;
+NewButton new_button(KeyWord word, int left = 0, int width = 18, int height = 16) {
+  NewButton s;
   s.left = static_cast<std::int16_t>(left);
   s.words = {word, word, word, word};
   s.width = width;
@@ -47,10 +47,10 @@ ButtonSpec spec(KeyWord word, int left = 0, int width = 18, int height = 16) {
 }
 
 // The file of a block of these buttons, with the flags as given (0: an old, unconverted file).
-Bytes file_of(BlockKind kind, std::uint8_t flags, const std::vector<ButtonSpec>& specs,
+Bytes file_of(BlockKind kind, std::uint8_t flags, const std::vector<NewButton>& buttons,
               const std::vector<std::string>& names = {}) {
   std::vector<Bytes> records;
-  for (const auto& s : specs) records.push_back(button_record(s));
+  for (const auto& s : buttons) records.push_back(button_record(s));
   const auto block = make_block(flags, records, names);
   EXPECT_TRUE(block);
   return block->file_bytes(kind);
@@ -123,7 +123,7 @@ TEST(ShippedFiles, BitmapButtonsSuitTheEditorsOffer) {
 
 TEST(ButtonBlock, DamagedBlocksAreRefused) {
   const Bytes good = file_of(BlockKind::Toolbar, kConvertedFlag,
-                             {spec(KeyWord::make(Action::PF3)), spec(KeyWord::make(Action::Enter))},
+                             {new_button(KeyWord::make(Action::PF3)), new_button(KeyWord::make(Action::Enter))},
                              {"LOGON"});
   ASSERT_TRUE(parse_bar_file(BlockKind::Toolbar, good));
   const std::size_t block = kHeaderSize;
@@ -258,7 +258,7 @@ class BarFilesTest : public ::testing::Test {
 TEST_F(BarFilesTest, AnOldToolbarIsConvertedAndWrittenBackOnce) {
   BarFiles& f = files;
   const Bytes old = file_of(BlockKind::Toolbar, 0,
-                            {spec(KeyWord::make(Edit::Reset)), spec(KeyWord::make(Action::PF3))});
+                            {new_button(KeyWord::make(Edit::Reset)), new_button(KeyWord::make(Action::PF3))});
   write(dir / "standard.bar", old);
   ASSERT_EQ(f.load_toolbar(BarFiles::Mode::Profile), 1);
   EXPECT_TRUE(ui.messages.empty());
@@ -286,7 +286,7 @@ TEST_F(BarFilesTest, AnOldToolbarIsConvertedAndWrittenBackOnce) {
 }
 
 TEST_F(BarFilesTest, AFileThatCannotBeWrittenBackStillLoads) {
-  write(dir / "old.bar", file_of(BlockKind::Toolbar, 0, {spec(KeyWord::make(Action::Attn))}));
+  write(dir / "old.bar", file_of(BlockKind::Toolbar, 0, {new_button(KeyWord::make(Action::Attn))}));
   profile.toolbar = "old.bar";
   platform::set_disk_room_for_testing(0);
   ASSERT_EQ(files.load_toolbar(BarFiles::Mode::Profile), 1);
@@ -304,7 +304,7 @@ TEST_F(BarFilesTest, MissingToolbarFallsBackToStandardWithItsMessages) {
             "alternate.");
   EXPECT_EQ(ui.messages[0].caption, "Pelko - file not found");
 
-  write(dir / "standard.bar", file_of(BlockKind::Toolbar, 1, {spec(KeyWord::make(Action::PF1))}));
+  write(dir / "standard.bar", file_of(BlockKind::Toolbar, 1, {new_button(KeyWord::make(Action::PF1))}));
   EXPECT_EQ(files.load_toolbar(BarFiles::Mode::Profile), 1);
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[1].text,
@@ -322,8 +322,8 @@ TEST_F(BarFilesTest, MissingToolbarFallsBackToStandardWithItsMessages) {
 }
 
 TEST_F(BarFilesTest, InvalidFilesAreRefusedAndTheBlocksInUseStay) {
-  write(dir / "standard.bar", file_of(BlockKind::Toolbar, 1, {spec(KeyWord::make(Action::PF1))}));
-  write(dir / "standard.pad", file_of(BlockKind::Keypad, 1, {spec(KeyWord::make(Action::PF2))}));
+  write(dir / "standard.bar", file_of(BlockKind::Toolbar, 1, {new_button(KeyWord::make(Action::PF1))}));
+  write(dir / "standard.pad", file_of(BlockKind::Keypad, 1, {new_button(KeyWord::make(Action::PF2))}));
   ASSERT_EQ(files.load_toolbar(BarFiles::Mode::Profile), 1);
   ASSERT_EQ(files.load_keypad(BarFiles::Mode::Profile), 1);
 
@@ -356,8 +356,8 @@ TEST_F(BarFilesTest, InvalidFilesAreRefusedAndTheBlocksInUseStay) {
 TEST_F(BarFilesTest, ChosenFilesAndSaving) {
   write(dir / "other.pad",
         file_of(BlockKind::Keypad, 1,
-                {spec(KeyWord::make(Action::PF1)), spec(KeyWord::make(KeyKind::Macro, 1), 23),
-                 spec(KeyWord::make(Action::PF3), 46)},
+                {new_button(KeyWord::make(Action::PF1)), new_button(KeyWord::make(KeyKind::Macro, 1), 23),
+                 new_button(KeyWord::make(Action::PF3), 46)},
                 {"LOGON", "TSO"}));
   chooser.answer = "other";
   ASSERT_EQ(files.load_keypad(BarFiles::Mode::Choose), 1);
@@ -397,7 +397,7 @@ TEST_F(BarFilesTest, ToolListsWithTheirMessages) {
   EXPECT_EQ(ui.messages.back().text,
             "File \"toolword.lst\" was not found.\nYou may need to re-install Pelko.");
 
-  const Bytes pad = file_of(BlockKind::Keypad, 1, {spec(KeyWord::make(Action::PF1))});
+  const Bytes pad = file_of(BlockKind::Keypad, 1, {new_button(KeyWord::make(Action::PF1))});
   write(dir / "tool.lst", pad);
   write(dir / "toolword.lst", pad);
   EXPECT_FALSE(files.load_tool_list("tool.lst"));
@@ -407,7 +407,7 @@ TEST_F(BarFilesTest, ToolListsWithTheirMessages) {
   EXPECT_EQ(ui.messages.back().text,
             "Tool list \"toolword.lst\" is not a valid tool file for this version");
 
-  write(dir / "tool.lst", file_of(BlockKind::Toolbar, 1, {spec(KeyWord::make(Action::PF1))}));
+  write(dir / "tool.lst", file_of(BlockKind::Toolbar, 1, {new_button(KeyWord::make(Action::PF1))}));
   const auto list = files.load_tool_list("tool.lst");
   ASSERT_TRUE(list);
   EXPECT_EQ(list->buttons().size(), 1u);

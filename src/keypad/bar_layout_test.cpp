@@ -98,7 +98,7 @@ TEST(BarLayout, TipPlace) {
 }
 
 std::optional<ButtonBlock> block_with_names(const std::vector<std::string>& names) {
-  ButtonSpec s;
+  NewButton s;
   s.width = 4;
   s.height = 4;
   s.words.fill(KeyWord::make(KeyKind::Macro, 0));

@@ -213,21 +213,21 @@ const std::array<std::uint32_t, 16>& face_palette() {
   return kPalette;
 }
 
-std::vector<std::uint8_t> button_record(const ButtonSpec& spec) {
-  const std::size_t row_bytes = face_row_bytes(spec.width);
-  const std::size_t pixel_bytes = row_bytes * static_cast<std::size_t>(std::max(spec.height, 0));
+std::vector<std::uint8_t> button_record(const NewButton& button) {
+  const std::size_t row_bytes = face_row_bytes(button.width);
+  const std::size_t pixel_bytes = row_bytes * static_cast<std::size_t>(std::max(button.height, 0));
   std::vector<std::uint8_t> r(kRecordPixels + pixel_bytes, 0);
-  write_i16(r, kRecordState, spec.state);
-  write_i16(r, kRecordLeft, spec.left);
-  write_i16(r, kRecordTop, spec.top);
+  write_i16(r, kRecordState, button.state);
+  write_i16(r, kRecordLeft, button.left);
+  write_i16(r, kRecordTop, button.top);
   write_i16(r, kRecordLength, static_cast<int>(r.size()));
   for (std::size_t w = 0; w < 4; ++w) {
-    r[kRecordWords + 2 * w] = spec.words[w].flags;
-    r[kRecordWords + 2 * w + 1] = spec.words[w].code;
+    r[kRecordWords + 2 * w] = button.words[w].flags;
+    r[kRecordWords + 2 * w + 1] = button.words[w].code;
   }
   write_i32(r, kRecordFace, static_cast<std::int32_t>(kFaceHeaderBytes));
-  write_i32(r, kRecordFace + 4, spec.width);
-  write_i32(r, kRecordFace + 8, spec.height);
+  write_i32(r, kRecordFace + 4, button.width);
+  write_i32(r, kRecordFace + 8, button.height);
   write_i16(r, kRecordFace + 12, 1);
   write_i16(r, kRecordFace + 14, 4);
   write_i32(r, kRecordFace + 20, static_cast<std::int32_t>(pixel_bytes));
@@ -239,13 +239,13 @@ std::vector<std::uint8_t> button_record(const ButtonSpec& spec) {
     r[at + 1] = static_cast<std::uint8_t>((palette[i] >> 8) & 0xFF);
     r[at + 2] = static_cast<std::uint8_t>((palette[i] >> 16) & 0xFF);
   }
-  const auto w = static_cast<std::size_t>(std::max(spec.width, 0));
-  const auto h = static_cast<std::size_t>(std::max(spec.height, 0));
+  const auto w = static_cast<std::size_t>(std::max(button.width, 0));
+  const auto h = static_cast<std::size_t>(std::max(button.height, 0));
   for (std::size_t y = 0; y < h; ++y) {
     const std::size_t row = kRecordPixels + (h - 1 - y) * row_bytes;
     for (std::size_t x = 0; x < w; ++x) {
       const std::size_t i = y * w + x;
-      const std::uint8_t index = i < spec.pixels.size() ? (spec.pixels[i] & 0x0F) : kTransparentIndex;
+      const std::uint8_t index = i < button.pixels.size() ? (button.pixels[i] & 0x0F) : kTransparentIndex;
       r[row + x / 2] |= (x % 2 == 0) ? static_cast<std::uint8_t>(index << 4) : index;
     }
   }

@@ -151,7 +151,7 @@ constexpr std::size_t face_row_bytes(int width) {
 
 // Builds blocks: the data generator and the tests make their buttons with it. Faces are given as
 // palette indices, top row first; the palette is the 16 colours of face_palette().
-struct ButtonSpec {
+struct NewButton {
   std::int16_t state = 0;
   std::int16_t left = 0;
   std::int16_t top = 0;
@@ -164,7 +164,7 @@ const std::array<std::uint32_t, 16>& face_palette();
 // The palette index of magenta, the colour that lets the face show through.
 inline constexpr std::uint8_t kTransparentIndex = 13;
 // The record bytes of one button (picture stored bottom row first, as bitmaps are).
-std::vector<std::uint8_t> button_record(const ButtonSpec& spec);
+std::vector<std::uint8_t> button_record(const NewButton& button);
 // A block of these records and names; nullopt when it would not fit kBlockBytes or has more than
 // 255 buttons or names.
 std::optional<ButtonBlock> make_block(std::uint8_t flags,

@@ -16,7 +16,7 @@ keypad:  Window > Show Key Pad (1605) opens "Pelko Session A" sized to its butto
          in the session file, where it opens at the next start when the session says so.
 menus:   every item of the menu bar either works (it is enabled) or is greyed with its reason in
          place of the accelerator; the items of subsystems this build has (Undo, the font steps,
-         Show Key Pad, Trace) are enabled, those of printing, transfer, macros and copy and paste
+         Show Key Pad, Trace, the debug functions) are enabled, those of printing, transfer, macros and copy and paste
          are greyed until they arrive.
 
 Button places come from the shipped standard.bar and standard.pad, read here from the bytes of
@@ -321,12 +321,11 @@ def check_menus(run):
                 reason = text.split('\t', 1)[1] if '\t' in text else ''
                 check(reason.startswith('(no ') and reason.endswith(')'),
                       f'greyed item {ident} {text!r} gives its reason')
-        for ident in (1001, 1004, 1010, 1011, 1101, 1202, 1203, 1601, 1605, 1607, 3001, 3002,
-                      3006):
+        for ident in (1001, 1004, 1010, 1011, 1101, 1202, 1203, 1601, 1605, 1607, 1801, 3001,
+                      3002, 3003, 3004, 3006, 3010):
             check(kinds.get(ident, ('?',))[0] in ('-', 'c'), f'item {ident} is enabled: '
                   f'{kinds.get(ident)}')
-        for ident in (1003, 1006, 1009, 1102, 1103, 1104, 1301, 1303, 1401, 1402, 1504, 1502,
-                      3003, 3004, 3010):
+        for ident in (1003, 1006, 1009, 1102, 1103, 1104, 1301, 1303, 1401, 1402, 1504, 1502):
             check(kinds.get(ident, ('?',))[0] == 'g', f'item {ident} is greyed: {kinds.get(ident)}')
     finally:
         run.end_all([program])

@@ -220,12 +220,12 @@ int main(int argc, char** argv) {
       std::cerr << "bar_gen: cannot draw '" << argv[3] << "'\n";
       return 1;
     }
-    kp::ButtonSpec spec;
-    spec.width = width;
-    spec.height = kToolbarFaceHeight;
-    spec.pixels = *pixels;
-    spec.words.fill(KeyWord::make(pelko::keyboard::Edit::NoFunction));
-    return write(argv[5], bitmap_file(kp::button_record(spec))) ? 0 : 1;
+    kp::NewButton button;
+    button.width = width;
+    button.height = kToolbarFaceHeight;
+    button.pixels = *pixels;
+    button.words.fill(KeyWord::make(pelko::keyboard::Edit::NoFunction));
+    return write(argv[5], bitmap_file(kp::button_record(button))) ? 0 : 1;
   }
 
   const std::string source = argv[2];
@@ -265,11 +265,11 @@ int main(int argc, char** argv) {
     if (line.rfind("button ", 0) != 0 || s.kind.empty()) return report("expected kind or button");
     const auto parts = split(line.substr(7), '|');
     if (parts.size() != 6 && parts.size() != 7) return report("expected six or seven columns");
-    kp::ButtonSpec spec;
+    kp::NewButton button;
     for (std::size_t w = 0; w < 4; ++w) {
       const auto word = s.word(parts[w + 1]);
       if (!word) return report(s.error);
-      spec.words[w] = *word;
+      button.words[w] = *word;
     }
     const auto lines = split(parts[5], '^');
     const auto ink = colour_index(parts.size() == 7 ? parts[6] : "");
@@ -278,26 +278,26 @@ int main(int argc, char** argv) {
       const auto place = split(parts[0], ',');
       if (place.size() != 2 && place.size() != 3) return report("a keypad button needs COL,ROW");
       const int span = place.size() == 3 ? std::stoi(place[2]) : 1;
-      spec.left = static_cast<std::int16_t>(std::stoi(place[0]) * kKeypadGridX);
-      spec.top = static_cast<std::int16_t>(std::stoi(place[1]) * kKeypadGridY);
-      spec.width = kKeypadGridX * span - 5;
-      spec.height = kKeypadFaceHeight;
+      button.left = static_cast<std::int16_t>(std::stoi(place[0]) * kKeypadGridX);
+      button.top = static_cast<std::int16_t>(std::stoi(place[1]) * kKeypadGridY);
+      button.width = kKeypadGridX * span - 5;
+      button.height = kKeypadFaceHeight;
     } else {
       if (parts[0] != "-") return report("tool bar and list buttons take the next place, '-'");
-      spec.width = label_width(lines) + 6;
-      spec.height = kToolbarFaceHeight;
-      if (s.kind == "list" && s.next_left + spec.width + 5 > kListWidth) {
+      button.width = label_width(lines) + 6;
+      button.height = kToolbarFaceHeight;
+      if (s.kind == "list" && s.next_left + button.width + 5 > kListWidth) {
         s.next_left = 0;
         s.next_top += kListRowHeight;
       }
-      spec.left = static_cast<std::int16_t>(s.next_left + (s.kind == "list" ? 3 : 0));
-      spec.top = static_cast<std::int16_t>(s.next_top + (s.kind == "list" ? 3 : 0));
-      s.next_left += spec.width + (s.kind == "list" ? 8 : 4);
+      button.left = static_cast<std::int16_t>(s.next_left + (s.kind == "list" ? 3 : 0));
+      button.top = static_cast<std::int16_t>(s.next_top + (s.kind == "list" ? 3 : 0));
+      s.next_left += button.width + (s.kind == "list" ? 8 : 4);
     }
-    const auto pixels = draw_label(glyphs, lines, spec.width, spec.height, *ink);
+    const auto pixels = draw_label(glyphs, lines, button.width, button.height, *ink);
     if (!pixels) return report("the label does not fit its face, or has a character without glyph");
-    spec.pixels = *pixels;
-    s.records.push_back(kp::button_record(spec));
+    button.pixels = *pixels;
+    s.records.push_back(kp::button_record(button));
   }
   auto block = kp::make_block(s.flags, s.records, s.macro_names);
   if (!block) {
