@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/session_list.h"
 #include "keyboard/key_functions.h"
 
 namespace pelko::app {
@@ -96,6 +97,14 @@ std::optional<std::string> new_session_command_line(std::uint8_t oper_code,
       std::none_of(session_file.begin(), session_file.end(),
                    [](char c) { return static_cast<unsigned char>(c) <= ' '; });
   return one_value ? std::string(session_file) : std::string();
+}
+
+bool window_carries_out(std::uint8_t oper_code) {
+  return session_command_for(oper_code).has_value() || font_step_for_oper(oper_code).has_value() ||
+         oper_code == code_of(Oper::ThinFonts) || oper_code == code_of(Oper::ThickFonts) ||
+         new_session_command_line(oper_code, "").has_value() ||
+         oper_code == code_of(Oper::HelpContents) || oper_code == code_of(Oper::HelpSearch) ||
+         oper_code == code_of(Oper::ToolBarOnOff) || oper_code == code_of(Oper::MenuBarOnOff);
 }
 
 }  // namespace pelko::app

@@ -52,4 +52,10 @@ std::optional<std::string_view> switched_font_family(std::string_view face, std:
 std::optional<std::string> new_session_command_line(std::uint8_t oper_code,
                                                     std::string_view session_file);
 
+// The Oper functions that the dispatcher hands to the window (FrameHost::run_window_function)
+// and that the window carries out: the session commands, the font steps and families, new
+// sessions, help and the two bars. The menus grey the items of the others until their
+// subsystems come.
+bool window_carries_out(std::uint8_t oper_code);
+
 }  // namespace pelko::app

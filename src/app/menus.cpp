@@ -15,11 +15,20 @@ using keyboard::KeyWord;
 bool is_separator(const MenuRecord& r) { return (r.flags & kMenuSeparatorFlag) != 0; }
 bool is_nested_header(const MenuRecord& r) { return r.level == 2 && r.id == 0 && r.flags == 0; }
 
-MenuItem text_item(const MenuRecord& r, const keyboard::KeyboardTable& table) {
+MenuItem text_item(const MenuRecord& r, const keyboard::KeyboardTable& table,
+                   const SubsystemPresence& present) {
   MenuItem m;
   m.kind = MenuItem::Kind::Text;
-  m.text = std::string(r.label) + accelerator_text(table, r.key);
   m.id = r.id;
+  const Subsystem needed = menu_subsystem(r);
+  m.enabled = !present || present(needed);
+  m.text = std::string(r.label);
+  if (m.enabled) {
+    m.text += accelerator_text(table, r.key);
+  } else {
+    m.text += '\t';
+    m.text += unavailable_reason(needed);
+  }
   return m;
 }
 
@@ -71,7 +80,73 @@ std::string accelerator_text(const keyboard::KeyboardTable& table, KeyWord key) 
   return {};
 }
 
-std::vector<MenuItem> build_menu_bar(const keyboard::KeyboardTable& table) {
+Subsystem menu_subsystem(const MenuRecord& r) {
+  using keyboard::Edit;
+  using keyboard::Oper;
+  switch (r.id) {
+    case kSaveDebugScreenId:
+    case kLoadDebugScreenId:
+    case kMakeAsmStatementsId:
+      return Subsystem::Diagnostics;
+    default:
+      break;
+  }
+  const KeyWord k = r.key;
+  if (k == kMenuOwnFunction) return Subsystem::None;
+  if (k.kind() == KeyKind::Edit) return k.is(Edit::Undo) ? Subsystem::None : Subsystem::Clipboard;
+  if (k.kind() != KeyKind::Oper) return Subsystem::None;
+  switch (static_cast<Oper>(k.code)) {
+    case Oper::SaveSessionAs:
+    case Oper::ReconnectAsk:
+      return Subsystem::SessionDialogs;
+    case Oper::PrintScreen:
+    case Oper::PrintScreenAsk:
+    case Oper::SaveScreenToDisk:
+      return Subsystem::ScreenOutput;
+    case Oper::Options:
+      return Subsystem::OptionsNotebook;
+    case Oper::SendToHost:
+    case Oper::ReceiveFromHost:
+    case Oper::TransferLog:
+      return Subsystem::Transfers;
+    case Oper::MacroRecord:
+    case Oper::MacroPlay:
+    case Oper::MacroPause:
+    case Oper::MacroStop:
+      return Subsystem::Macros;
+    case Oper::KeyboardEdit:
+      return Subsystem::KeyboardEditor;
+    case Oper::ToolBarEdit:
+    case Oper::KeyPadEdit:
+      return Subsystem::BarEditors;
+    case Oper::ShowKeyPad:
+      return Subsystem::Keypad;
+    case Oper::MacroDebugWindow:
+      return Subsystem::Diagnostics;
+    default:
+      return Subsystem::None;
+  }
+}
+
+std::string_view unavailable_reason(Subsystem subsystem) {
+  switch (subsystem) {
+    case Subsystem::None: return "";
+    case Subsystem::Clipboard: return "(no copy and paste yet)";
+    case Subsystem::ScreenOutput: return "(no printing yet)";
+    case Subsystem::Transfers: return "(no file transfer yet)";
+    case Subsystem::Macros: return "(no macros yet)";
+    case Subsystem::SessionDialogs: return "(no session dialogs yet)";
+    case Subsystem::OptionsNotebook: return "(no options notebook yet)";
+    case Subsystem::KeyboardEditor: return "(no keyboard editor yet)";
+    case Subsystem::BarEditors: return "(no toolbar and keypad editors yet)";
+    case Subsystem::Keypad: return "(no keypad window here)";
+    case Subsystem::Diagnostics: return "(no diagnostics yet)";
+  }
+  return "";
+}
+
+std::vector<MenuItem> build_menu_bar(const keyboard::KeyboardTable& table,
+                                     const SubsystemPresence& present) {
   // First pass: every run of level-3 records is one nested popup, taken by the headers of the
   // second pass in the same order.
   std::vector<std::vector<MenuItem>> nested;
@@ -83,7 +158,7 @@ std::vector<MenuItem> build_menu_bar(const keyboard::KeyboardTable& table) {
     }
     if (!in_run) nested.emplace_back();
     in_run = true;
-    nested.back().push_back(is_separator(r) ? separator_item() : text_item(r, table));
+    nested.back().push_back(is_separator(r) ? separator_item() : text_item(r, table, present));
   }
 
   std::vector<MenuItem> bar;
@@ -101,7 +176,7 @@ std::vector<MenuItem> build_menu_bar(const keyboard::KeyboardTable& table) {
         if (next_nested < nested.size()) items = std::move(nested[next_nested++]);
         current.push_back(popup_item(r.label, std::move(items)));
       } else {
-        current.push_back(text_item(r, table));
+        current.push_back(text_item(r, table, present));
       }
     }
   }

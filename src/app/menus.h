@@ -11,12 +11,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/frame_commands.h"
 #include "app/startup.h"
+#include "app/subsystems.h"
 #include "keyboard/key_functions.h"
 #include "keyboard/keyboard_table.h"
 #include "keyword/key_word.h"
@@ -209,12 +211,27 @@ struct MenuItem {
   Kind kind = Kind::Text;
   std::string text;      // label and accelerator text; the label alone for a popup
   std::uint16_t id = 0;  // 0 for separators and popups
+  // A text item whose subsystem is absent is greyed; its text then gives the reason in place of
+  // the accelerator.
+  bool enabled = true;
   std::vector<MenuItem> items;
   friend bool operator==(const MenuItem&, const MenuItem&) = default;
 };
 
-// The whole bar from the table, with the accelerators of `table`.
-std::vector<MenuItem> build_menu_bar(const keyboard::KeyboardTable& table);
+// The subsystem that does an item's work; Subsystem::None for the items the dispatcher, the frame
+// or the window carry out themselves.
+Subsystem menu_subsystem(const MenuRecord& record);
+// Shown after the label of an item greyed because its subsystem is absent.
+std::string_view unavailable_reason(Subsystem subsystem);
+
+// Answers whether a subsystem is present (SessionFrame::has); an empty one counts every
+// subsystem as present.
+using SubsystemPresence = std::function<bool(Subsystem)>;
+
+// The whole bar from the table, with the accelerators of `table`, and the items of absent
+// subsystems greyed with their reason.
+std::vector<MenuItem> build_menu_bar(const keyboard::KeyboardTable& table,
+                                     const SubsystemPresence& present = {});
 
 // "\t" and the first key of `table` that carries `key`'s kind and code (flags do not matter):
 // positions in table order, within one the states normal, Shift, Ctrl, Alt, prefixed "Shift+",

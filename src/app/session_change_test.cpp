@@ -78,7 +78,8 @@ class SessionChangeTest : public ::testing::Test {
         fs::temp_directory_path() / ("pelko-change-" + std::to_string(std::random_device{}()) +
                                      "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     fs::create_directories(dir_);
-    for (const char* f : {"key.lst", "country.lst", "standard.key", "standard.ses"}) {
+    for (const char* f : {"key.lst", "country.lst", "standard.key", "standard.ses", "standard.bar",
+                          "standard.pad"}) {
       fs::copy_file(fs::path(PELKO_DIST_DIR) / f, dir_ / f);
     }
     old_ = fs::current_path();

@@ -11,6 +11,7 @@
 #include "dialogs/session_icons.h"
 #include "display/position_display.h"
 #include "display/snapshot.h"
+#include "keypad/bar_layout.h"
 #include "net/trace.h"
 #include "print/layout.h"
 #include "print/page_setup.h"
@@ -59,8 +60,12 @@ class SessionFrame::Startup final : public StartupFrame {
   }
   void start_frame_timer() override { h_.start_frame_timer(); }
   // A session without its keyboard cannot type; the toolbar and keypad files come with their bars.
+  // The keypad is not needed to start: a keypad file that fails has said why and stays empty.
   bool load_keyboard_toolbar_keypad() override {
-    return f_.keyboard_files_.load_keyboard(keyboard::KeyboardFiles::Mode::Profile) == 1;
+    if (f_.keyboard_files_.load_keyboard(keyboard::KeyboardFiles::Mode::Profile) != 1) return false;
+    if (f_.bar_files_.load_toolbar(keypad::BarFiles::Mode::Profile) != 1) return false;
+    f_.bar_files_.load_keypad(keypad::BarFiles::Mode::Profile);
+    return true;
   }
   void create_terminal_fonts() override { h_.create_terminal_fonts(); }
   void build_menus() override { h_.build_menus(); }
@@ -80,7 +85,7 @@ class SessionFrame::Startup final : public StartupFrame {
   int shared_file_count() override { return h_.shared_file_count(); }
   void set_title() override { h_.show_title(f_.expanded_title()); }
   void place_window(const config::SessionProfile& profile) override { h_.place_window(profile); }
-  void open_keypad() override { f_.keypad_->open(); }
+  void open_keypad() override { f_.open_keypad(); }
 
  private:
   SessionFrame& f_;
@@ -97,6 +102,7 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
       session_({ui_, platform.clock, platform.socket, *this, platform.tls}),
       file_chooser_(platform.file_chooser != nullptr ? *platform.file_chooser : null_chooser_),
       keyboard_files_(directory_, keyboard_table_, country_.layout, ui_, file_chooser_, *this),
+      bar_files_(directory_, ui_, file_chooser_, *this),
       keyboard_(session_.screen, session_.keys, translator_, keyboard_table_, *this, *this),
       status_expander_(template_variables_, local_time_now),
       printers_(platform.printers != nullptr ? *platform.printers : no_printers_),
@@ -104,6 +110,7 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
       debug_window_(host_.debug_window_view()) {
   screen_output_ = &core_output_;
   session_.keys.hooks().oper = this;
+  session_.keys.hooks().bars = this;
   session_.typing.set(&translator_);
   session_.host_actions.set_sink(this);
   set_host_action_files();
@@ -120,11 +127,11 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
 SessionFrame::~SessionFrame() { end(); }
 
 void SessionFrame::set_subsystems(const Subsystems& s) {
-  macros_ = s.macros != nullptr ? s.macros : &null_macros_;
-  transfers_ = s.transfers != nullptr ? s.transfers : &null_transfers_;
-  screen_output_ = s.screen_output != nullptr ? s.screen_output : &core_output_;
-  dialogs_ = s.dialogs != nullptr ? s.dialogs : &null_dialogs_;
-  keypad_ = s.keypad != nullptr ? s.keypad : &null_keypad_;
+  if (s.macros != nullptr) macros_ = s.macros;
+  if (s.transfers != nullptr) transfers_ = s.transfers;
+  if (s.screen_output != nullptr) screen_output_ = s.screen_output;
+  if (s.dialogs != nullptr) dialogs_ = s.dialogs;
+  if (s.keypad != nullptr) keypad_ = s.keypad;
 }
 
 StartupResult SessionFrame::start() {
@@ -673,6 +680,106 @@ void SessionFrame::toggle_show_attributes() {
   config::SessionProfile& p = file_.profile;
   p.show_attribute_positions = p.show_attribute_positions != 0 ? 0 : 1;
   ui_.invalidate_screen();
+}
+
+}  // namespace pelko::app
+
+// --- the tool bar and the keypad
+
+namespace pelko::app {
+
+void SessionFrame::open_keypad() {
+  if (bar_files_.keypad().buttons().empty()) {
+    ui_.message_box(keypad::no_keys_text(config::text_of(file_.profile.keypad_file)),
+                    keypad::kNoKeysCaption, platform::MessageIcon::Exclamation,
+                    platform::MessageButtons::Ok);
+    return;
+  }
+  keypad_->open(file_.profile.keypad_setting[0] != 0);
+}
+
+void SessionFrame::toggle_keypad() {
+  if (keypad_->is_open()) {
+    keypad_->close();
+  } else {
+    open_keypad();
+  }
+}
+
+void SessionFrame::run_button(keypad::BlockKind kind, keyboard::KeyWord word) {
+  keyboard::KeyDispatcher& keys = session_.keys;
+  if (kind == keypad::BlockKind::Toolbar) {
+    keys.set_toolbar_source();
+  } else {
+    keys.set_keypad_source();
+  }
+  keys.dispatch(word, false);
+}
+
+void SessionFrame::edit_button_macro(keypad::BlockKind kind, keyboard::KeyWord word) {
+  const auto& block = kind == keypad::BlockKind::Toolbar ? bar_files_.toolbar() : bar_files_.keypad();
+  // A name that could leave the program folder or change the command line starts nothing.
+  if (const auto file = keypad::macro_file_of(block, word)) {
+    host_.run_program(keypad::editor_command(*file));
+  }
+}
+
+void SessionFrame::record_button_macro(keypad::BlockKind kind, keyboard::KeyWord word) {
+  if (macros_->active()) return;
+  const auto& block = kind == keypad::BlockKind::Toolbar ? bar_files_.toolbar() : bar_files_.keypad();
+  if (const auto file = keypad::macro_file_of(block, word)) macros_->record_into(*file);
+}
+
+void SessionFrame::reload_toolbar() {
+  bar_files_.load_toolbar(keypad::BarFiles::Mode::Profile);
+  keypad_->blocks_changed();
+}
+
+void SessionFrame::reload_keypad() {
+  bar_files_.load_keypad(keypad::BarFiles::Mode::Profile);
+  keypad_->blocks_changed();
+}
+
+std::string SessionFrame::toolbar_macro_name(std::uint8_t index) {
+  return bar_files_.toolbar().macro_name(index);
+}
+
+std::string SessionFrame::keypad_macro_name(std::uint8_t index) {
+  return bar_files_.keypad().macro_name(index);
+}
+
+std::string SessionFrame::toolbar_file() {
+  return std::string(config::text_of(file_.profile.toolbar_file));
+}
+
+void SessionFrame::set_toolbar_file(std::string_view name) {
+  config::set_text(file_.profile.toolbar_file, name);
+}
+
+std::string SessionFrame::keypad_file() {
+  return std::string(config::text_of(file_.profile.keypad_file));
+}
+
+bool SessionFrame::has(Subsystem subsystem) const {
+  switch (subsystem) {
+    case Subsystem::None: return true;
+    case Subsystem::Clipboard:
+      return session_.keys.hooks().selection != keyboard::DispatcherHooks::nulls().selection;
+    // Printing and saving the screen are the frame's own; without printers they say so.
+    case Subsystem::ScreenOutput: return true;
+    case Subsystem::Transfers: return transfers_ != &null_transfers_;
+    case Subsystem::Macros: return macros_ != &null_macros_;
+    case Subsystem::SessionDialogs: return dialogs_ != &null_dialogs_;
+    case Subsystem::Keypad: return keypad_ != &null_keypad_;
+    // The debug screens, the dump and the debug window are the frame's own.
+    case Subsystem::Diagnostics: return true;
+    // Nothing builds these yet; each says so here until it arrives with its interface.
+    case Subsystem::OptionsNotebook:
+    case Subsystem::KeyboardEditor:
+    case Subsystem::BarEditors:
+      return false;
+  }
+  return false;
 }
 
 }  // namespace pelko::app

@@ -39,6 +39,7 @@
 #include "platform/clipboard.h"
 #include "macro/lexer.h"
 #include "macro/variables.h"
+#include "keypad/bar_files.h"
 #include "platform/clock.h"
 #include "platform/file_chooser.h"
 #include "platform/ini_store.h"
@@ -102,6 +103,9 @@ class FrameHost {
   virtual void activate_neighbour_session(bool) {}
   virtual void locate_cursor() {}
   virtual void switch_lock_off(keyboard::KeyboardWindow::Lock) {}
+  // Starts a program with this command line (the text editor for a macro); false when it could
+  // not be started.
+  virtual bool run_program(std::string_view) { return false; }
   // Opens a text file the program wrote (the assembler dump) in the system's text editor.
   virtual void show_text_file(const std::filesystem::path&) {}
   // The frame has work for after the event being handled (a host action a record asked for):
@@ -156,7 +160,9 @@ class SessionFrame final : private net::ConnectionHooks,
                            private keyboard::OperHooks,
                            private keyboard::KeyboardWindow,
                            private datastream::HostActionSink,
-                           private dialogs::SessionDialogHost {
+                           private dialogs::SessionDialogHost,
+                           private keyboard::BarWindows,
+                           private keypad::BarProfile {
  public:
   SessionFrame(FramePlatform platform, CommandLine command_line = {});
   ~SessionFrame() override;
@@ -258,6 +264,8 @@ class SessionFrame final : private net::ConnectionHooks,
   // The last macro handed to the macro engine (the shut-down macro is played once per close).
   const std::string& last_played_macro() const { return last_played_macro_; }
   void set_last_played_macro(std::string name) { last_played_macro_ = std::move(name); }
+  // The subsystems a front end has, each as it is made: the members given take their place,
+  // those left null keep what the frame has (its own, or one given before).
   void set_subsystems(const Subsystems& subsystems);
   // The file transfer of this session: the dialogs, `pelko transfer` and the macro functions
   // start and follow transfers through it; the host's transfer fields and frames reach it.
@@ -290,6 +298,24 @@ class SessionFrame final : private net::ConnectionHooks,
   // The change-icon dialog's icon: the profile's icon number, the window's icon and, with
   // `use_colour`, the border's palette entry; the session file is saved.
   void apply_icon(int icon, bool use_colour);
+  // The tool bar's and the keypad's blocks and files.
+  keypad::BarFiles& bar_files() { return bar_files_; }
+  const keypad::ButtonBlock& toolbar_block() const { return bar_files_.toolbar(); }
+  const keypad::ButtonBlock& keypad_block() const { return bar_files_.keypad(); }
+  // Opens the keypad window, or refuses with its message when the keypad has no buttons.
+  void open_keypad();
+  // A tool bar or keypad button was released over itself: its word for the shift state runs,
+  // unforced, with the macro names of its block.
+  void run_button(keypad::BlockKind kind, keyboard::KeyWord word);
+  // The button context menu's items: "Edit Macro" (the editor with the checked file name),
+  // "Record Macro" (unless a macro is active), and the editors' functions.
+  void edit_button_macro(keypad::BlockKind kind, keyboard::KeyWord word);
+  void record_button_macro(keypad::BlockKind kind, keyboard::KeyWord word);
+  // EDITTOOLBAR or EDITKEYPAD changed: the file is loaded again and the windows follow.
+  void reload_toolbar();
+  void reload_keypad();
+  // Which subsystems the menus find present, so that the items of an absent one are greyed.
+  bool has(Subsystem subsystem) const;
   // Writes the session file whether or not it changed; a save the user did not ask for is not
   // explicit, and the NoAutoSave setting skips those.
   void save_session_file(bool explicit_save = true);
@@ -362,6 +388,16 @@ class SessionFrame final : private net::ConnectionHooks,
   void refresh_drag() override { session_.selection.refresh_drag(); }
   void switch_lock_off(Lock lock) override { host_.switch_lock_off(lock); }
 
+  // BarWindows
+  void key_handled() override { keypad_->key_handled(); }
+  void toggle_keypad() override;
+  std::string toolbar_macro_name(std::uint8_t index) override;
+  std::string keypad_macro_name(std::uint8_t index) override;
+
+  // BarProfile (save_session is shared with KeyboardProfile)
+  std::string toolbar_file() override;
+  void set_toolbar_file(std::string_view name) override;
+  std::string keypad_file() override;
   // HostActionSink: kept and carried out at the next frame tick, after the record that ended it.
   void host_action_ready(datastream::HostActionKind kind, const std::filesystem::path& file,
                          const std::string& text) override;
@@ -409,6 +445,7 @@ class SessionFrame final : private net::ConnectionHooks,
   platform::FileChooser& file_chooser_;
   keyboard::KeyboardFiles keyboard_files_;
   std::optional<keyboard::KeyList> key_list_;
+  keypad::BarFiles bar_files_;
 
   MacroEngine null_macros_;
   TransferDialogs null_transfers_;

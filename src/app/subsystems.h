@@ -23,6 +23,9 @@ class MacroEngine : public keyboard::EventMacros {
   virtual bool active() const { return false; }
   // Plays a macro file by name (the command line's "/M", the start-up and shut-down macros).
   virtual void play(std::string_view) {}
+  // Records into this macro file without the chooser (a keypad or tool bar button's "Record
+  // Macro"); the caller has checked that no macro is active.
+  virtual void record_into(std::string_view) {}
   bool ready(keyboard::EventMacro) override { return false; }
   int play(keyboard::EventMacro, std::string_view) override { return 0; }
 };
@@ -75,10 +78,36 @@ class ConfigurationDialogs {
   virtual void make_session_shortcut() {}
 };
 
+// The keypad window and the tool bar of a front end with windows. The frame owns both blocks
+// (keypad/bar_files.h) and asks the windows to show them.
 class Keypad {
  public:
   virtual ~Keypad() = default;
-  virtual void open() {}
+  // Opens the keypad window on the frame's keypad block, replacing an open one; the frame has
+  // checked that the block has buttons. With `previous_position` an open window keeps its place.
+  virtual void open(bool /*previous_position*/) {}
+  virtual void close() {}
+  virtual bool is_open() const { return false; }
+  // A key is being handled: the tool bar and an open keypad take their tool tips down.
+  virtual void key_handled() {}
+  // The tool bar or keypad block was loaded again: repaint, and fit the keypad to its buttons.
+  virtual void blocks_changed() {}
+};
+
+// The subsystems whose presence the menus ask the frame about: the items of one that is absent
+// are greyed with its reason until it arrives.
+enum class Subsystem : std::uint8_t {
+  None,             // the item's work is the frame's or the window's own
+  Clipboard,        // selection, copy, paste and find (the dispatcher's selection hooks)
+  ScreenOutput,     // printing and saving the screen
+  Transfers,        // file transfer
+  Macros,           // the macro engine
+  SessionDialogs,   // the connect dialog and Save Session As
+  OptionsNotebook,
+  KeyboardEditor,
+  BarEditors,       // the tool bar and keypad editors
+  Keypad,           // the keypad window
+  Diagnostics,      // the debug window and debug screens
 };
 
 // What a frame has of each; members left as they are answer with nothing.

@@ -66,6 +66,7 @@ class KeyDispatcher final {
   bool screen_capture() const { return screen_capture_; }
 
   DispatcherHooks& hooks() { return hooks_; }
+  const DispatcherHooks& hooks() const { return hooks_; }
 
   // What a host write asks of the keyboard: find marks renewed on every new screen, and the
   // queued keys in order.

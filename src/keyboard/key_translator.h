@@ -80,6 +80,9 @@ class KeyTranslator final : public TypingContext {
   void clear_pending();
   // The state a held shift key of the table gives, 0 when none is held.
   int table_shift_state() const { return held_state_; }
+  // The shift state a key pressed now gets: a held shift key of the table, else Alt, Ctrl or
+  // Shift (the tool bar and keypad buttons use it too).
+  int shift_state(const KeyboardState& state) const;
   // The virtual-key code of the last key-down, in two hexadecimal digits (KEYSCANCODE).
   const std::string& key_scan_code() const { return scan_code_text_; }
 
@@ -88,7 +91,6 @@ class KeyTranslator final : public TypingContext {
 
  private:
   int position_of(std::uint8_t virtual_key, std::uint32_t key_data, bool num_lock) const;
-  int shift_state(const KeyboardState& state) const;
   void dead_key(KeyTransition transition, int position, int state, KeyWord& key);
 
   const KeyboardTable& table_;

@@ -154,7 +154,8 @@ TEST(SessionLetters, RefusesADirectoryOpenToOthers) {
 class FrameStart : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"key.lst", "country.lst", "standard.key", "standard.ses"}) {
+    for (const char* name :
+         {"key.lst", "country.lst", "standard.key", "standard.ses", "standard.bar", "standard.pad"}) {
       ASSERT_TRUE(fs::exists(fs::path(PELKO_DIST_DIR) / name)) << name << " not built";
       fs::copy_file(fs::path(PELKO_DIST_DIR) / name, program.path / name);
     }
@@ -211,6 +212,9 @@ TEST_F(FrameStart, MissingFilesEndTheStartWithTheirMessages) {
       {"key.lst", app::StartupResult::Kind::Fatal, 0, "Pelko - file not found"},
       {"country.lst", app::StartupResult::Kind::Fatal, 0, ""},
       {"standard.ses", app::StartupResult::Kind::Quit, 8, "Pelko Session File Error"},
+      {"standard.bar", app::StartupResult::Kind::Fatal, 0, "Pelko - file not found"},
+      // The keypad is not needed to work: its message, and the session runs.
+      {"standard.pad", app::StartupResult::Kind::Running, 0, "Pelko File Error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.remove);

@@ -56,7 +56,18 @@ LRESULT TerminalWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
 void TerminalWindow::paint(HDC dc, const RECT& client) { owner_->paint_terminal(dc, client); }
 void StatusWindow::paint(HDC dc, const RECT& client) { owner_->paint_status(dc, client); }
 void ToolWindow::paint(HDC dc, const RECT& client) {
-  FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  if (panel_ != nullptr) {
+    panel_->paint(dc, client);
+  } else {
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  }
+}
+
+LRESULT ToolWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
+  LRESULT result = 0;
+  if (msg == WM_NCDESTROY && panel_ != nullptr) panel_->attach(nullptr);
+  if (panel_ != nullptr && panel_->handle(msg, wp, lp, result)) return result;
+  return ChildWindow::handle(msg, wp, lp);
 }
 
 }  // namespace pelko::win32

@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <memory>
+
+#include "win32/button_windows.h"
+
 namespace pelko::win32 {
 
 class MainWindow;
@@ -43,10 +47,22 @@ class StatusWindow final : public ChildWindow {
   void paint(HDC dc, const RECT& client) override;
 };
 
-// The buttons come with the toolbar file; until then the bar is an empty strip.
+// The tool bar: the buttons of the frame's tool bar block.
 class ToolWindow final : public ChildWindow {
+ public:
+  HWND handle() const { return ChildWindow::handle(); }
+  // After creation, once the frame exists: the panel that paints and runs the buttons.
+  void attach_panel(app::SessionFrame& frame, HWND main_window, HFONT tip_font) {
+    panel_ = std::make_unique<ButtonPanel>(keypad::BlockKind::Toolbar, frame, main_window, tip_font);
+    panel_->attach(hwnd_);
+  }
+
  protected:
+  LRESULT handle(UINT msg, WPARAM wp, LPARAM lp) override;
   void paint(HDC dc, const RECT& client) override;
+
+ private:
+  std::unique_ptr<ButtonPanel> panel_;
 };
 
 }  // namespace pelko::win32

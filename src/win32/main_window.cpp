@@ -61,8 +61,8 @@ std::wstring register_window_classes(HINSTANCE instance) {
       {L"PelkoToolSelect", DefWindowProcW, 0, face},
       {L"PelkoPadScroll", DefWindowProcW, 0, face},
       {L"PelkoPadSelect", DefWindowProcW, 0, face},
-      {L"PelkoButtonHelp", DefWindowProcW, 0, nullptr},
-      {L"PelkoKeyPad", DefWindowProcW, 0, face},
+      {kButtonHelpClass, ButtonPanel::tip_procedure, 0, nullptr},
+      {kKeypadClass, KeypadWindow::procedure, 0, face},
       {kDebugWindowClass, DebugWindow::procedure, 0, face},
   }};
   for (const auto& window_class : classes) {
@@ -142,10 +142,8 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       has_focus_ = false;
       if (running()) {
         stop_locator();
-        // The toolbar (and the keypad, once it exists) takes its tool tip down.
-        if (tool_.handle() != nullptr) {
-          PostMessageW(tool_.handle(), WM_USER, app::kDropToolTips, 0);
-        }
+        // The tool bar and the keypad take their tool tips down.
+        button_windows_.tell_bars(app::kDropToolTips);
         ui_.redraw_cursor();
         frame_->save_if_changed();
       }
@@ -204,6 +202,10 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
         end_session();
         return 0;
       }
+      if (wp == kFreeRetiredKeypads) {
+        button_windows_.free_retired();
+        return 0;
+      }
       return 0;
     default:
       return DefWindowProcW(hwnd_, msg, wp, lp);
@@ -238,6 +240,7 @@ LRESULT MainWindow::on_create() {
   transfer_dialogs_->set_owner(hwnd_);
   app::Subsystems subsystems;
   subsystems.transfers = transfer_dialogs_.get();
+  subsystems.keypad = &button_windows_;
   frame_->set_subsystems(subsystems);
 
   const app::StartupResult result = frame_->start();
@@ -254,9 +257,9 @@ LRESULT MainWindow::on_create() {
   debug_window_.attach(instance_, frame_.get(), frame_->letter());
   dialogs_ = std::make_unique<Win32ConfigurationDialogs>(instance_, hwnd_, interface_font_, *frame_,
                                                          *ini_, ui_, program_directory_);
-  app::Subsystems subsystems;
-  subsystems.dialogs = dialogs_.get();
-  frame_->set_subsystems(subsystems);
+  app::Subsystems dialogs;
+  dialogs.dialogs = dialogs_.get();
+  frame_->set_subsystems(dialogs);
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
   initialised_ = true;
   return 0;
@@ -282,6 +285,8 @@ void MainWindow::add_program_fonts() {
 
 void MainWindow::create_child_windows() {
   tool_.create(kToolClass, hwnd_, instance_, *this);
+  tool_.attach_panel(*frame_, hwnd_, interface_font_);
+  button_windows_.attach(instance_, *frame_, hwnd_, tool_.handle(), interface_font_);
   terminal_.create(kTerminalClass, hwnd_, instance_, *this);
   status_.create(kStatusClass, hwnd_, instance_, *this);
   ui_.attach(hwnd_, terminal_.handle(), status_.handle(), this);
@@ -385,9 +390,11 @@ bool MainWindow::handle_key(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN:
       if (wp != VK_MENU && key_down(VK_MENU)) alt_held_another_key_ = true;
       keyboard.key_down(virtual_key, key_data, keyboard_state());
+      renew_tips_on_shift_change();
       return true;
     case WM_KEYUP:
       keyboard.key_up(virtual_key, key_data, keyboard_state());
+      renew_tips_on_shift_change();
       // The system takes the release of any other key as the end of a pending Alt, which then
       // opens no menu when it comes up; it sees the releases only if they are passed on.
       if (wp != VK_MENU) DefWindowProcW(hwnd_, msg, wp, lp);
@@ -398,6 +405,19 @@ bool MainWindow::handle_key(UINT msg, WPARAM wp, LPARAM lp) {
     default:
       return false;
   }
+}
+
+// A shown tip names the function of the shift state; a held shift key changes it.
+void MainWindow::renew_tips_on_shift_change() {
+  const int state = current_shift_state(*frame_);
+  if (state == last_shift_state_) return;
+  last_shift_state_ = state;
+  button_windows_.tell_bars(kRenewTip);
+}
+
+bool MainWindow::run_program(std::string_view command_line) {
+  const std::string command(command_line);
+  return WinExec(command.c_str(), SW_SHOWNORMAL) > 31;
 }
 
 void MainWindow::switch_lock_off(keyboard::KeyboardWindow::Lock lock) {
@@ -438,6 +458,8 @@ void MainWindow::end_session() {
   ended_ = true;
   KillTimer(hwnd_, kFrameTimer);
   KillTimer(hwnd_, kStartupTimer);
+  // The keypad puts its place into the profile as it goes, before the session file is saved.
+  button_windows_.close();
   debug_window_.close();
   if (frame_ != nullptr) frame_->end();
   terminal_fonts_.destroy();

@@ -28,6 +28,7 @@
 #include "display/font_layout.h"
 #include "display/status_line.h"
 #include "keyboard/keyboard_input.h"
+#include "win32/button_windows.h"
 #include "win32/child_windows.h"
 #include "win32/debug_window.h"
 #include "win32/file_chooser.h"
@@ -77,6 +78,7 @@ class MainWindow final : public app::FrameHost,
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
   // Key-down, character and key-up messages; false when the message is not the keyboard's.
   bool handle_key(UINT msg, WPARAM wp, LPARAM lp);
+  void renew_tips_on_shift_change();
   LRESULT on_create();
   void on_close();
   void end_session();
@@ -164,6 +166,7 @@ class MainWindow final : public app::FrameHost,
   void activate_neighbour_session(bool lower) override;
   void locate_cursor() override;
   void switch_lock_off(keyboard::KeyboardWindow::Lock lock) override;
+  bool run_program(std::string_view command_line) override;
   void show_text_file(const std::filesystem::path& path) override;
   void post_frame_work() override { PostMessageW(hwnd_, kFrameWorkMessage, 0, 0); }
   diagnostics::DebugWindowView* debug_window_view() override { return &debug_window_; }
@@ -208,6 +211,8 @@ class MainWindow final : public app::FrameHost,
   TerminalWindow terminal_;
   StatusWindow status_;
   ToolWindow tool_;
+  ButtonWindows button_windows_;
+  int last_shift_state_ = 0;  // the tips follow a change
   std::vector<std::vector<std::uint8_t>> allocations_;
   std::vector<std::vector<std::uint8_t>> copy_buffers_;
   std::array<HWND, app::kSessionLetters> slots_{};

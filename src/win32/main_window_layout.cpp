@@ -121,7 +121,11 @@ void MainWindow::update_system_menu() {
 }
 
 void MainWindow::build_menus() {
-  menu_bar_.build(hwnd_, app::build_menu_bar(frame_->keyboard_table()),
+  // Items of subsystems this session does not have yet are greyed with their reason.
+  const app::SessionFrame& frame = *frame_;
+  menu_bar_.build(hwnd_,
+                  app::build_menu_bar(frame.keyboard_table(),
+                                      [&frame](app::Subsystem s) { return frame.has(s); }),
                   frame_->session().trace.on());
 }
 

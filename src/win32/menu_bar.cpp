@@ -14,7 +14,8 @@ void append_items(HMENU menu, const std::vector<app::MenuItem>& items) {
     const std::wstring text = widen(item.text);
     switch (item.kind) {
       case app::MenuItem::Kind::Text:
-        AppendMenuW(menu, MF_STRING, item.id, text.c_str());
+        AppendMenuW(menu, item.enabled ? UINT{MF_STRING} : UINT{MF_STRING | MF_GRAYED}, item.id,
+                    text.c_str());
         break;
       case app::MenuItem::Kind::Separator:
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);

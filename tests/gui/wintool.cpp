@@ -3,6 +3,7 @@
 // cannot tell (client-area origin, window longs).
 //   wintool close TITLE      posts WM_CLOSE; exit 0, or 1 when no such window
 //   wintool origin TITLE     prints the client area's screen origin as "X Y"
+//   wintool rect TITLE       prints the window's outer rectangle as "LEFT TOP RIGHT BOTTOM"
 //   wintool sessions         prints one line per session window (long 0 is "PELK"), in letter
 //                            order: "LETTER STATE LEFT TOP TITLE"
 //   wintool user-all N       posts WM_USER with wParam N to every session window
@@ -27,7 +28,8 @@
 //   wintool menu TITLE       prints the menu bar, then the system menu, one line per item
 //                            (read inside the window's process by wintool_hook.dll):
 //                            "DEPTH ID KIND TEXT" with KIND p (popup), s (separator), c (checked
-//                            item) or - (item); a window without a menu bar prints "no menu bar"
+//                            item), g (greyed item) or - (item); a window without a menu bar
+//                            prints "no menu bar"
 #include <windows.h>
 
 #include <algorithm>
@@ -305,6 +307,13 @@ int wmain(int argc, wchar_t** argv) {
     // A menu that cannot be read (exit 3) must not pass for an empty one.
     if (!read_menus(window)) return 3;
     std::wprintf(L"%ls", menu_text.c_str());
+    return 0;
+  }
+  if (std::wcscmp(argv[1], L"rect") == 0) {
+    RECT r;
+    if (!GetWindowRect(window, &r)) return 1;
+    std::printf("%ld %ld %ld %ld\n", static_cast<long>(r.left), static_cast<long>(r.top),
+                static_cast<long>(r.right), static_cast<long>(r.bottom));
     return 0;
   }
   if (std::wcscmp(argv[1], L"origin") == 0) {

@@ -9,7 +9,7 @@
 namespace {
 
 // One line per item, depth first: "DEPTH ID KIND TEXT", KIND p (popup), s (separator),
-// c (checked item) or - (item). False when an item cannot be read.
+// c (checked item), g (greyed item) or - (item). False when an item cannot be read.
 bool describe_menu(HMENU menu, int depth, std::wstring& out) {
   const int count = GetMenuItemCount(menu);
   if (count < 0) return false;
@@ -24,6 +24,7 @@ bool describe_menu(HMENU menu, int depth, std::wstring& out) {
     const wchar_t* kind = info.hSubMenu != nullptr            ? L"p"
                           : (info.fType & MFT_SEPARATOR) != 0 ? L"s"
                           : (info.fState & MFS_CHECKED) != 0  ? L"c"
+                          : (info.fState & MFS_GRAYED) != 0   ? L"g"
                                                               : L"-";
     out += std::to_wstring(depth) + L' ' +
            std::to_wstring(info.hSubMenu != nullptr ? 0U : info.wID) + L' ' + kind + L' ' +
