@@ -6,8 +6,10 @@ usage: font_sizes.py MODE PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
 steps:     logged on to the demo host's logon panel, from the smallest cell, every cell of the
            face is visited through the Font menu's steps (Smaller, Larger, Wider, Narrower,
            Taller, Shorter); at each one every step that has a cell to go to goes there and its
-           opposite comes back, the terminal staying 24 x 80 whole cells; a screenshot of the
-           window at each cell is kept (font_sizes_cell_WxH.png).
+           opposite comes back, the terminal staying 24 x 80 whole cells; at each the status
+           line's pixels show its text band inside the frame and the solid "4" and "B" symbol
+           blocks inside the band; a screenshot of the window at each cell is kept
+           (font_sizes_cell_WxH.png).
 max_small: maximised on a 1280 x 1024 screen, the terminal fills at least 85% of the screen's
            width or height.
 max_4k:    the same on a 3840 x 2160 screen.
@@ -97,6 +99,55 @@ class Run(GuiRun):
         return [tuple(int(v) for v in s.split('x')) for s in out]
 
 
+def status_colours():
+    """The Status Bar colour item's foreground and background of the standard profile."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from paint_check import read_profile  # noqa: E402
+    standard = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'data',
+                            'session', 'standard.txt')
+    palette, items, _ = read_profile(standard)
+    fg, bg = items['StatusBar']
+    return palette[fg], palette[bg]
+
+
+def check_status_rows(run, cell):
+    """The status window's rows: the Status Bar background and text fill one band exactly a cell
+    high, below the highlight line and the frame's top line and above its bottom line; the solid
+    symbol blocks (the "4" and the "B" at the start) keep a row of the band free above and
+    below."""
+    area = child_area(run.env, run.wintool, TITLE, 'PelkoStat')
+    if not check(area, f'a status window at {cell}'):
+        return
+    left, top, width, height = area
+    if left < 0 or top < 0 or left + width > run.screen[0] or top + height > run.screen[1]:
+        print(f'{cell[0]}x{cell[1]}: the status line is off the screen, its pixels are not read')
+        return
+    raw = subprocess.run(['import', '-window', 'root', '-crop', f'{width}x{height}+{left}+{top}',
+                          '-depth', '8', 'rgb:-'], env=run.env, capture_output=True).stdout
+    if not check(len(raw) == width * height * 3, f'the status pixels at {cell}: {len(raw)} bytes'):
+        return
+    fg, bg = status_colours()
+    rows = [[tuple(raw[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+            for y in range(height)]
+    band = [y for y, row in enumerate(rows) if row.count(bg) > width // 2]
+    where = f'{cell[0]}x{cell[1]}'
+    if not check(band and band == list(range(band[0], band[-1] + 1)),
+                 f'{where}: one band of the status background, rows {band}'):
+        return
+    check(len(band) == cell[1] and band[0] >= 2 and band[-1] <= height - 3,
+          f'{where}: the band is a cell high between the frame lines: rows {band[0]}..{band[-1]} '
+          f'of {height}')
+    check(all(fg not in rows[y] and bg not in rows[y] for y in range(height) if y not in band),
+          f'{where}: nothing of the status colours outside the band')
+    # The first two cells of the text are the "4" and "B" blocks: solid foreground rows.
+    x0 = next((x for x in range(width) if any(rows[y][x] == fg for y in band)), None)
+    if not check(x0 is not None, f'{where}: the ready symbol is drawn'):
+        return
+    solid = [y for y in band if all(rows[y][x] == fg for x in range(x0, x0 + cell[0]))]
+    check(solid and solid[0] > band[0] and solid[-1] < band[-1],
+          f'{where}: the ready block stays inside the band: solid rows {solid}, band {band}')
+
+
 def opened(run):
     if not check(wait_for_window(run.env, TITLE, 30), 'the window opens'):
         return False
@@ -141,6 +192,7 @@ def check_steps(run, host):
             visited.add(cur)
             time.sleep(0.3)
             run.window_shot(f'cell_{cur[0]}x{cur[1]}')
+            check_status_rows(run, cur)
             # Every step that has a cell to go to goes there, and its opposite comes back.
             for direction, back in OPPOSITE.items():
                 nxt = step(sizes, cur, direction)
@@ -258,6 +310,7 @@ def main():
             wine_session(artifacts, f'{screen[0]}x{screen[1]}x24') as env:
         install = install_copy(os.path.dirname(exe), tmp)
         run = Run(env, wintool, pelko, artifacts, install)
+        run.screen = screen
         set_session_option(pelko, run.session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID')
         set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
         if mode == 'steps':
