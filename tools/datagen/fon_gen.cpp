@@ -552,12 +552,33 @@ Bitmap draw_shape(Shape shape, int w, int h, int stroke) {
       const double rx = (w - 1) / 2.0;
       const double ry = std::min((bottom - top) / 2.0 + (t - 1) / 2.0, rx * 1.3);
       const double mid = (top + bottom) / 2.0;
+      const int eye_y = static_cast<int>(mid - ry * 0.3);
+      const int mouth_y = static_cast<int>(mid + ry * 0.4 + 0.5);
+      if (w < 8) {
+        // Too narrow for an outline with eyes inside: a solid face with the eyes and the smile
+        // cut out of it.
+        Pen(g, 1).ring(rx, mid, rx, ry);
+        for (int y = 0; y < h; ++y) {
+          int first = -1, last = -1;
+          for (int x = 0; x < w; ++x)
+            if (g.at(x, y)) {
+              if (first < 0) first = x;
+              last = x;
+            }
+          for (int x = first; first >= 0 && x <= last; ++x) g.set(x, y);
+        }
+        g.set(cx - 1, eye_y, false);
+        g.set(cx - 1, mouth_y - 1, false);
+        g.set(cx, mouth_y, false);
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x <= cx; ++x) g.set(w - 1 - x, y, g.at(x, y));
+        break;
+      }
       Pen thin(g, std::max(1, t - 1));
       thin.ring(rx, mid, rx, ry);
       const int eye_x = std::max(cx - std::max(1, w / 5), t);
-      thin.dot(eye_x, static_cast<int>(mid - ry * 0.3));
-      const int mouth_y = static_cast<int>(mid + ry * 0.4 + 0.5);
-      thin.line(std::max(eye_x - 1, t), mouth_y - (h >= 16 ? 1 : 0), cx, mouth_y);
+      thin.dot(eye_x, eye_y);
+      thin.line(eye_x, mouth_y - (h >= 16 ? 1 : 0), cx, mouth_y);
       mirror_into(g);
       break;
     }
