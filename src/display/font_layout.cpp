@@ -8,21 +8,23 @@ namespace pelko::display {
 
 namespace {
 
-constexpr int kStatusExtra = 4;  // the status window is 4 pixels taller than a cell
-
 struct Space {
   int width = 0;   // W': client width
   int height = 0;  // H': height for the terminal rows and the status line's cell
   int toolbar = 0;
   int nonclient_height = 0;
+  int status_extra = 0;
+  int border = 0;
 };
 
 Space available(const LayoutRequest& r) {
   Space s;
-  s.toolbar = r.toolbar_hidden ? 0 : kToolbarHeight;
+  s.toolbar = r.toolbar_hidden ? 0 : for_dpi(kToolbarHeight, r.dpi);
+  s.status_extra = for_dpi(kStatusExtra, r.dpi);
+  s.border = for_dpi(r.border, r.dpi);
   s.nonclient_height = r.menu_hidden ? r.frame.height_without_menu : r.frame.height;
   s.width = r.window.width() - r.frame.width;
-  s.height = r.window.height() - s.toolbar - s.nonclient_height - kStatusExtra;
+  s.height = r.window.height() - s.toolbar - s.nonclient_height - s.status_extra;
   return s;
 }
 
@@ -79,12 +81,12 @@ std::optional<std::size_t> choose_cell(const LayoutRequest& r, const std::vector
     }
   } else {
     std::int64_t best_distance = 0;
-    const std::int64_t border2 = 2 * std::int64_t{r.border};
+    const std::int64_t border2 = 2 * std::int64_t{space.border};
     for (std::size_t i = 0; i < sizes.size(); ++i) {
       const CellSize c = sizes[i];
       const std::int64_t outer_w = c.width * columns + border2 + r.frame.width;
       const std::int64_t outer_h = c.height * rows_and_status + border2 + space.toolbar +
-                                   space.nonclient_height + kStatusExtra;
+                                   space.nonclient_height + space.status_extra;
       if (outer_w > r.screen.width || outer_h > r.screen.height) continue;
       const std::int64_t dx = r.window.width() - border2 - c.width * columns;
       const std::int64_t dy = space.height - border2 - c.height * rows_and_status;
@@ -127,14 +129,14 @@ std::optional<Layout> lay_out(const LayoutRequest& r, const std::vector<CellSize
   l.window = r.window;
   if (follows_window(r)) {
     left = std::max(0, (space.width - area_w) / 2);
-    top = std::max(space.toolbar,
-                   ((space.height - kStatusExtra - cell.height) - area_h) / 2 + 2 + space.toolbar);
+    top = std::max(space.toolbar, ((space.height - space.status_extra - cell.height) - area_h) / 2 +
+                                      space.status_extra / 2 + space.toolbar);
   } else {
-    left = r.border;
-    top = r.border + space.toolbar;
-    l.window.right = l.window.left + area_w + 2 * r.border + r.frame.width;
-    l.window.bottom = l.window.top + area_h + 2 * r.border + space.toolbar + cell.height +
-                      kStatusExtra + space.nonclient_height;
+    left = space.border;
+    top = space.border + space.toolbar;
+    l.window.right = l.window.left + area_w + 2 * space.border + r.frame.width;
+    l.window.bottom = l.window.top + area_h + 2 * space.border + space.toolbar + cell.height +
+                      space.status_extra + space.nonclient_height;
     l.resized = l.window != r.window;
   }
   l.store_size = l.stored_state == static_cast<int>(WindowState::Normal);
@@ -144,7 +146,7 @@ std::optional<Layout> lay_out(const LayoutRequest& r, const std::vector<CellSize
   const int fix = r.test_ruler_fix ? 1 : 0;
   l.toolbar = {0, 0, client_w, space.toolbar};
   l.terminal = {left, top, left + area_w + fix, top + area_h + fix};
-  l.status = {0, client_h - (cell.height + kStatusExtra), client_w, client_h};
+  l.status = {0, client_h - (cell.height + space.status_extra), client_w, client_h};
   return l;
 }
 

@@ -15,7 +15,9 @@
 namespace pelko::display {
 
 inline constexpr std::size_t kMaxFontSizes = 500;
-inline constexpr int kToolbarHeight = 28;
+inline constexpr int kToolbarHeight = 28;  // at 96 dpi, as every pixel number of the layout
+inline constexpr int kBaseDpi = 96;
+inline constexpr int kStatusExtra = 4;  // the status window is this much taller than a cell
 inline constexpr CellSize kFallbackCell{8, 15};
 inline constexpr std::string_view kFallbackFace = "Fixedsys";
 inline constexpr std::string_view kGraphicFontFace = "Pelko GE Fonts";
@@ -40,8 +42,15 @@ std::optional<CellSize> parse_force_font_size(std::string_view setting);
 
 enum class WindowState : int { Normal = 0, Maximized = 2, KeepCell = 98 };
 
+// A length of the layout given for 96 dpi, at the monitor's dpi (rounded to the nearest pixel).
+// Cells are never scaled: they are the fonts' own pixels, and a high-DPI screen simply chooses
+// larger ones.
+constexpr int for_dpi(int pixels, int dpi) {
+  return dpi <= 0 ? pixels : (pixels * dpi + kBaseDpi / 2) / kBaseDpi;
+}
+
 // The parts of the outer window that are not client area. The rule of the layout only fixes what
-// is added; the front end passes the real system metrics.
+// is added; the front end passes the real system metrics, at the window's dpi.
 struct FrameMetrics {
   int width = 8;                 // both side frames
   int height = 47;               // caption, menu bar and frames
@@ -53,7 +62,8 @@ struct LayoutRequest {
   Rect window;    // outer rectangle, screen pixels
   int columns = 80;
   int rows = 24;
-  int border = 0;  // BORDERSIZE
+  int border = 0;  // BORDERSIZE, at 96 dpi
+  int dpi = kBaseDpi;  // of the window's monitor: scales the tool bar, status line and border
   bool toolbar_hidden = false;
   bool menu_hidden = false;
   bool size_window_to_font = false;  // SIZEWINDOWTOFONT

@@ -180,5 +180,89 @@ TEST(StepFont, SearchesTheListInItsDirection) {
   EXPECT_EQ(step_font(sizes, {10, 20}, FontStep::Larger), std::nullopt);
 }
 
+// The cells of the shipped fonts, in the order the system enumerates them.
+const std::vector<CellSize> kShippedCells = {
+    {6, 12},  {7, 12},  {8, 14},  {9, 14},  {8, 16},  {9, 16},  {10, 18}, {11, 18}, {10, 20},
+    {11, 20}, {11, 22}, {12, 22}, {12, 24}, {13, 24}, {14, 28}, {15, 28}, {16, 32}, {17, 32},
+    {18, 36}, {20, 40}, {22, 44}, {24, 48}, {28, 56}, {32, 64}, {36, 72}, {40, 80}, {48, 96}};
+
+// Maximised on a small and on a 4K screen, the cell chosen fills most of the screen one way.
+TEST(Layout, MaximisedShippedCellsFillTheScreen) {
+  struct Case {
+    CellSize screen;
+    int dpi;
+    CellSize cell;
+  };
+  for (const Case& c : {Case{{1280, 1024}, 96, {16, 32}}, Case{{3840, 2160}, 96, {40, 80}},
+                        Case{{3840, 2160}, 192, {40, 80}}}) {
+    LayoutRequest r;
+    r.state = static_cast<int>(WindowState::Maximized);
+    r.window = {-4, -4, c.screen.width + 4, c.screen.height + 4};
+    r.screen = c.screen;
+    r.dpi = c.dpi;
+    r.frame = {for_dpi(8, c.dpi), for_dpi(47, c.dpi), for_dpi(28, c.dpi)};
+    const auto l = lay_out(r, kShippedCells);
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->cell, c.cell) << c.screen.width << "x" << c.screen.height << " at " << c.dpi;
+    const bool wide = l->terminal.width() * 100 >= c.screen.width * 85;
+    const bool tall = l->terminal.height() * 100 >= c.screen.height * 85;
+    EXPECT_TRUE(wide || tall) << l->terminal.width() << "x" << l->terminal.height();
+  }
+}
+
+// At a raised dpi the tool bar, the status line's extra pixels and the border grow with it; the
+// cells keep their pixels, so the terminal is still whole cells.
+TEST(Layout, HighDpiScalesTheBarsAndBorderNotTheCells) {
+  LayoutRequest r = request(2000, 1400);
+  r.dpi = 192;
+  r.border = 3;
+  r.size_window_to_font = true;
+  r.frame = {16, 94, 56};
+  const auto l = lay_out(r, kShippedCells);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->toolbar.height(), 56);
+  EXPECT_EQ(l->status.height(), l->cell.height + 8);
+  EXPECT_EQ(l->terminal.left, 6);
+  EXPECT_EQ(l->terminal.top, 56 + 6);
+  EXPECT_EQ(l->terminal.width(), 80 * l->cell.width);
+  EXPECT_EQ(l->terminal.height(), 24 * l->cell.height);
+  // The window just holds frame, border, tool bar, terminal and status line.
+  EXPECT_EQ(l->window.width(), 16 + 2 * 6 + 80 * l->cell.width);
+  EXPECT_EQ(l->window.height(), 94 + 56 + 2 * 6 + 25 * l->cell.height + 8);
+  EXPECT_EQ(for_dpi(28, 144), 42);
+  EXPECT_EQ(for_dpi(4, 120), 5);
+  EXPECT_EQ(for_dpi(5, 0), 5);
+}
+
+// Each direction has a step to take somewhere among the shipped cells, and back again.
+TEST(StepFont, ShippedCellsStepEveryWayAndBack) {
+  const std::pair<FontStep, FontStep> ways[] = {{FontStep::Wider, FontStep::Narrower},
+                                                {FontStep::Taller, FontStep::Shorter},
+                                                {FontStep::Larger, FontStep::Smaller}};
+  for (const auto& [there, back] : ways) {
+    int steps = 0;
+    for (const CellSize c : kShippedCells) {
+      const auto next = step_font(kShippedCells, c, there);
+      if (!next) continue;
+      ++steps;
+      const auto returned = step_font(kShippedCells, *next, back);
+      ASSERT_TRUE(returned) << c.width << "x" << c.height;
+      // Wider and Narrower, Taller and Shorter undo each other; Smaller goes below the cell
+      // that Larger reached.
+      if (there == FontStep::Larger) {
+        EXPECT_TRUE(returned->width < next->width && returned->height < next->height);
+      } else {
+        EXPECT_EQ(*returned, c) << c.width << "x" << c.height;
+      }
+    }
+    EXPECT_GE(steps, 5) << int(there);
+  }
+  // Every Terminus size has a wider neighbour and every wider one a narrower.
+  EXPECT_EQ(step_font(kShippedCells, {8, 16}, FontStep::Wider), (CellSize{9, 16}));
+  EXPECT_EQ(step_font(kShippedCells, {9, 16}, FontStep::Narrower), (CellSize{8, 16}));
+  EXPECT_EQ(step_font(kShippedCells, {8, 14}, FontStep::Taller), (CellSize{8, 16}));
+  EXPECT_EQ(step_font(kShippedCells, {11, 22}, FontStep::Shorter), (CellSize{11, 20}));
+}
+
 }  // namespace
 }  // namespace pelko::display

@@ -120,22 +120,28 @@ std::vector<ColumnRun> changed_columns(std::string_view before, std::string_view
 }
 
 StatusLayout status_layout(int window_width, int window_height, CellSize cell, int terminal_left,
-                           std::string_view font_face) {
+                           int columns, std::string_view font_face) {
   StatusLayout l;
-  l.inner = {3, 3, window_width - 2, window_height};
-  l.text_origin = {cell.width / 2 + terminal_left, 3};
-  l.frame = {5, 5, window_width - 5, cell.height + 1};
+  const int top = status_text_top(window_height - cell.height);
+  l.text_origin = {cell.width / 2 + terminal_left, top};
+  // Five pixels in from the window's sides, but never over the first or the last character.
+  const int text_end = l.text_origin.x + std::max(0, columns - 1) * cell.width;
+  const int left = std::clamp(l.text_origin.x - 1, 0, 5);
+  const int right = std::clamp(text_end + 1, window_width - 5, std::max(window_width, 0));
+  l.frame = {left, top - 1, right, top + cell.height + 1};
+  l.inner = {left + 1, top, right - 1, top + cell.height};
   l.own_font = !font_face.starts_with("Pelko ");
   return l;
 }
 
 std::vector<Rect> StatusLine::redraw(const StatusInputs& in, TemplateExpander& expander,
-                                     CellSize cell, int terminal_left) {
+                                     CellSize cell, int terminal_left, int text_top) {
   std::string next = build_status_text(in, expander);
   std::vector<Rect> out;
   const int x0 = terminal_left + cell.width / 2;
   for (const ColumnRun r : changed_columns(text_, next)) {
-    out.push_back({x0 + r.first * cell.width, 3, x0 + r.end * cell.width, cell.height + 3});
+    out.push_back({x0 + r.first * cell.width, text_top, x0 + r.end * cell.width,
+                   text_top + cell.height});
   }
   text_ = std::move(next);
   return out;

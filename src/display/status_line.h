@@ -74,15 +74,22 @@ struct ColumnRun {
 
 std::vector<ColumnRun> changed_columns(std::string_view before, std::string_view after);
 
-// Where the status window draws its parts; terminal_left is the terminal area's left edge.
+// Where the status window draws its parts; terminal_left is the terminal area's left edge and
+// columns the screen's. The window is a cell and a few pixels high (more at a high DPI): the text
+// sits in the middle of them and the sunken frame just around it, so that the frame and the
+// solid symbol blocks stay inside the row at every cell size and never cross each other.
 struct StatusLayout {
   Rect inner;             // filled with the background of the Status Bar colour item
   Point text_origin;      // of the first N - 1 characters, drawn transparently
-  Rect frame;             // sunken 3-D frame
+  Rect frame;             // sunken 3-D frame, one pixel wide, around the text
   bool own_font = false;  // create "Pelko Thick Fonts" for the paint: the face lacks the glyphs
 };
 StatusLayout status_layout(int window_width, int window_height, CellSize cell, int terminal_left,
-                           std::string_view font_face);
+                           int columns, std::string_view font_face);
+
+// The row of the status window the text starts at, for a window `extra` pixels taller than a
+// cell.
+constexpr int status_text_top(int extra) { return extra / 2 > 0 ? extra / 2 : 0; }
 
 inline constexpr std::string_view kStatusFontFace = "Pelko Thick Fonts";
 
@@ -90,8 +97,9 @@ inline constexpr std::string_view kStatusFontFace = "Pelko Thick Fonts";
 // to invalidate.
 class StatusLine {
  public:
+  // text_top: the row the status window writes the text at (status_text_top()).
   std::vector<Rect> redraw(const StatusInputs& in, TemplateExpander& expander, CellSize cell,
-                           int terminal_left);
+                           int terminal_left, int text_top);
   const std::string& text() const { return text_; }
 
  private:

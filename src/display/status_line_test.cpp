@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace pelko::display {
 namespace {
 
@@ -146,13 +148,13 @@ TEST(StatusLine, InvalidatesOnlyChangedCharacters) {
   LiteralTemplateExpander expander;
   const CellSize cell{8, 16};
   StatusInputs in = idle(80);
-  const auto first = line.redraw(in, expander, cell, 10);
+  const auto first = line.redraw(in, expander, cell, 10, 2);
   ASSERT_FALSE(first.empty());
-  EXPECT_EQ(first.front(), (Rect{14, 3, 14 + 3 * 8, 19}));  // the three symbols
-  EXPECT_TRUE(line.redraw(in, expander, cell, 10).empty());
+  EXPECT_EQ(first.front(), (Rect{14, 2, 14 + 3 * 8, 18}));  // the three symbols
+  EXPECT_TRUE(line.redraw(in, expander, cell, 10, 2).empty());
   in.insert_mode = true;
   const int x = 14 + (80 - 9) * 8;
-  EXPECT_EQ(line.redraw(in, expander, cell, 10), (std::vector<Rect>{{x, 3, x + 8, 19}}));
+  EXPECT_EQ(line.redraw(in, expander, cell, 10, 2), (std::vector<Rect>{{x, 2, x + 8, 18}}));
 }
 
 TEST(StatusLine, ChangedColumnRuns) {
@@ -162,13 +164,53 @@ TEST(StatusLine, ChangedColumnRuns) {
 }
 
 TEST(StatusLine, PaintLayoutAndFont) {
-  const StatusLayout l = status_layout(660, 20, {8, 16}, 10, "Pelko Thin Fonts");
-  EXPECT_EQ(l.inner, (Rect{3, 3, 658, 20}));
-  EXPECT_EQ(l.text_origin, (Point{14, 3}));
-  EXPECT_EQ(l.frame, (Rect{5, 5, 655, 17}));
+  // A 16-pixel cell in a 20-pixel window: the text at row 2, the frame's lines at rows 1 and 18.
+  const StatusLayout l = status_layout(660, 20, {8, 16}, 10, 80, "Pelko Thin Fonts");
+  EXPECT_EQ(l.text_origin, (Point{14, 2}));
+  EXPECT_EQ(l.frame, (Rect{5, 1, 655, 19}));
+  EXPECT_EQ(l.inner, (Rect{6, 2, 654, 18}));
   EXPECT_FALSE(l.own_font);
-  EXPECT_TRUE(status_layout(660, 20, {8, 16}, 10, "Courier").own_font);
-  EXPECT_TRUE(status_layout(660, 20, {8, 16}, 10, "Pelko").own_font);
+  EXPECT_TRUE(status_layout(660, 20, {8, 16}, 10, 80, "Courier").own_font);
+  EXPECT_TRUE(status_layout(660, 20, {8, 16}, 10, 80, "Pelko").own_font);
+}
+
+// The frame's one-pixel lines lie outside the text at every cell size, however close the
+// terminal comes to the window's sides, and inside the window; so no symbol block crosses them.
+TEST(StatusLine, FrameEnclosesTheTextAtEveryCellSize) {
+  const CellSize cells[] = {{6, 12},  {7, 12},  {8, 14},  {8, 16},  {10, 20}, {12, 24},
+                            {13, 24}, {16, 32}, {17, 32}, {24, 48}, {32, 64}, {40, 80}};
+  for (const CellSize cell : cells) {
+    for (const int extra : {4, 6, 8}) {  // 96, 144 and 192 dpi
+      for (const int columns : {80, 132}) {
+        for (const int terminal_left : {0, 3, 40}) {
+          const int width = columns * cell.width + 2 * terminal_left;
+          const int height = cell.height + extra;
+          const StatusLayout l =
+              status_layout(width, height, cell, terminal_left, columns, "Pelko Thick Fonts");
+          const int text_left = l.text_origin.x;
+          const int text_right = text_left + (columns - 1) * cell.width;  // one past
+          const int text_top = l.text_origin.y;
+          const std::string where = std::to_string(cell.width) + "x" +
+                                    std::to_string(cell.height) + " extra " +
+                                    std::to_string(extra) + " columns " +
+                                    std::to_string(columns) + " left " +
+                                    std::to_string(terminal_left);
+          // Lines at frame.left, frame.right - 1, frame.top and frame.bottom - 1.
+          EXPECT_LT(l.frame.left, text_left) << where;
+          EXPECT_GE(l.frame.right - 1, text_right) << where;
+          EXPECT_LT(l.frame.top, text_top) << where;
+          EXPECT_GE(l.frame.bottom - 1, text_top + cell.height) << where;
+          EXPECT_GE(l.frame.left, 0) << where;
+          EXPECT_GE(l.frame.top, 1) << where;  // row 0 is the highlight line
+          EXPECT_LE(l.frame.right, width) << where;
+          EXPECT_LE(l.frame.bottom, height) << where;
+          EXPECT_EQ(l.inner, (Rect{l.frame.left + 1, l.frame.top + 1, l.frame.right - 1,
+                                   l.frame.bottom - 1}))
+              << where;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/frame_commands.h"
 #include "config/session_profile.h"
 #include "display/palette.h"
+#include "win32/dpi.h"
 #include "win32/main_window_parts.h"
 #include "win32/win32_text.h"
 
@@ -127,6 +128,16 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SIZE:
       if (wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED) layout();
+      return 0;
+    case WM_DPICHANGED:
+      // Moved to a monitor of another dpi: take the place the system proposes, then lay out for
+      // the new dpi (bars and border; the cell is chosen again for the new size).
+      if (const auto* suggested = reinterpret_cast<const RECT*>(lp); suggested != nullptr) {
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      layout();
       return 0;
     case WM_SETFOCUS:
       has_focus_ = true;  // the window is shown, and may be focused, before it is initialised
@@ -268,8 +279,9 @@ LRESULT MainWindow::on_create() {
 // --- start-up steps
 
 void MainWindow::create_interface_fonts() {
-  const auto make = [](int height, int weight, const wchar_t* face) {
-    return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+  const int dpi = window_dpi(hwnd_);
+  const auto make = [dpi](int height, int weight, const wchar_t* face) {
+    return CreateFontW(-display::for_dpi(height, dpi), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_SWISS, face);
   };

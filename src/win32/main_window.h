@@ -202,6 +202,7 @@ class MainWindow final : public app::FrameHost,
   bool fallback_face_ = false;
   std::wstring font_face_;      // the face the terminal fonts were made with
   bool window_placed_ = false;  // from now on the layout's size goes into the profile
+  bool sizing_to_cell_ = false;  // the layout is giving the window the size of its cell
   display::CursorTracker cursor_tracker_;
   display::Locator locator_;
   bool locator_timer_ = false;

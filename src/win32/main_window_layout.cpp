@@ -4,6 +4,7 @@
 
 #include "app/menus.h"
 #include "config/session_profile.h"
+#include "win32/dpi.h"
 #include "win32/main_window.h"
 #include "win32/main_window_parts.h"
 #include "win32/win32_text.h"
@@ -25,7 +26,10 @@ display::FontSizeList MainWindow::font_sizes() {
 }
 
 void MainWindow::layout(std::optional<display::CellSize> keep_cell) {
-  if (frame_ == nullptr) return;
+  // The size message of the window's own resize below comes back here: the cell is chosen
+  // already, and choosing again would trade a cell whose window does not fit the screen (a
+  // step to a large cell) for another, under the fonts this call is making.
+  if (frame_ == nullptr || sizing_to_cell_) return;
   config::SessionProfile& p = frame_->profile();
   const std::wstring face = widen(config::text_of(p.font_name));
   const display::FontSizeList sizes = font_sizes();
@@ -42,14 +46,17 @@ void MainWindow::layout(std::optional<display::CellSize> keep_cell) {
   request.menu_hidden = GetMenu(hwnd_) == nullptr;
   request.size_window_to_font = p.size_window_to_font != 0;
   request.screen = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  const int dpi = window_dpi(hwnd_);
+  request.dpi = dpi;
   request.current_cell = keep_cell ? *keep_cell : terminal_fonts_.cell();
   request.test_ruler_fix = frame_->settings().test_ruler_fix != 0 && p.ruler != 0;
   const std::string forced = ini_ != nullptr ? config::read_force_font_size(*ini_) : std::string{};
   request.force_font_size = forced;
-  request.frame.width = 2 * GetSystemMetrics(SM_CXFRAME);
+  request.frame.width = 2 * system_metric_for_dpi(SM_CXFRAME, dpi);
   request.frame.height_without_menu =
-      GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
-  request.frame.height = request.frame.height_without_menu + GetSystemMetrics(SM_CYMENU);
+      system_metric_for_dpi(SM_CYCAPTION, dpi) + 2 * system_metric_for_dpi(SM_CYFRAME, dpi);
+  request.frame.height =
+      request.frame.height_without_menu + system_metric_for_dpi(SM_CYMENU, dpi);
   const auto l = display::lay_out(request, sizes.sizes());
   if (!l) return;
   layout_ = *l;
@@ -70,8 +77,10 @@ void MainWindow::layout(std::optional<display::CellSize> keep_cell) {
     }
   }
   if (l->resized) {
+    sizing_to_cell_ = true;
     SetWindowPos(hwnd_, nullptr, l->window.left, l->window.top, l->window.width(),
                  l->window.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    sizing_to_cell_ = false;
   }
   const auto place = [](HWND child, const display::Rect& r) {
     if (child != nullptr) MoveWindow(child, r.left, r.top, r.width(), r.height(), TRUE);

@@ -159,7 +159,8 @@ void MainWindow::paint_status(HDC dc, const RECT& client) {
       {status_line_.text(), screen.ps.geometry.columns, terminal_fonts_.cell(),
        layout_.terminal.left, face, terminal_fonts_.font(display::FontKind::Normal),
        display::resolve_colour_byte(painter_.palette(),
-                                    screen.colour_item(display::kColourItemStatusBar))});
+                                    screen.colour_item(display::kColourItemStatusBar)),
+       terminal_fonts_.status_font()});
 }
 
 void MainWindow::redraw_status_line() {
@@ -168,7 +169,9 @@ void MainWindow::redraw_status_line() {
   extras.shift_state = frame_->translator().table_shift_state();
   const std::vector<display::Rect> changed =
       status_line_.redraw(frame_->status_inputs(extras), frame_->status_expander(),
-                          terminal_fonts_.cell(), layout_.terminal.left);
+                          terminal_fonts_.cell(), layout_.terminal.left,
+                          display::status_text_top(layout_.status.height() -
+                                                   terminal_fonts_.cell().height));
   if (changed.empty()) return;
   invalidate(status_.handle(), changed);
   // The text is also the status window's own, for screen readers and other programs that read

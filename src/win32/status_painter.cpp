@@ -14,7 +14,7 @@ void paint_status(HDC dc, const RECT& client, const StatusPaintInputs& in) {
   const int width = client.right - client.left;
   const int height = client.bottom - client.top;
   const display::StatusLayout layout =
-      display::status_layout(width, height, in.cell, in.terminal_left, in.font_face);
+      display::status_layout(width, height, in.cell, in.terminal_left, in.columns, in.font_face);
 
   FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
   HBRUSH background = CreateSolidBrush(palette_colour(in.colours.background));
@@ -29,9 +29,12 @@ void paint_status(HDC dc, const RECT& client, const StatusPaintInputs& in) {
   // Of the program's faces only the thick one carries the symbols, so the terminal's font serves
   // only when it is that face.
   if (layout.own_font || font == nullptr || in.font_face != display::kStatusFontFace) {
-    const std::wstring face(display::kStatusFontFace.begin(), display::kStatusFontFace.end());
-    own = create_cell_font(face, in.cell);
-    font = own;
+    font = in.status_font;
+    if (font == nullptr) {
+      const std::wstring face(display::kStatusFontFace.begin(), display::kStatusFontFace.end());
+      own = create_cell_font(face, in.cell);
+      font = own;
+    }
   }
   HGDIOBJ old_font = SelectObject(dc, font != nullptr ? static_cast<HGDIOBJ>(font)
                                                       : GetStockObject(ANSI_FIXED_FONT));

@@ -19,10 +19,12 @@ struct StatusPaintInputs {
   std::string_view font_face;  // the profile face
   HFONT terminal_font = nullptr;
   display::ColourPair colours;  // of the Status Bar colour item
+  HFONT status_font = nullptr;  // "Pelko Thick Fonts" at the cell size, or null to make one
 };
 
-// The status font is the terminal's own when the profile face is "Pelko Thick Fonts", else one of
-// that face at the cell size made for this paint, so the symbols are always there.
+// The status font is the terminal's own when the profile face is "Pelko Thick Fonts", else the
+// given status font, else one of that face at the cell size made for this paint, so the symbols
+// are always there.
 void paint_status(HDC dc, const RECT& client, const StatusPaintInputs& in);
 
 }  // namespace pelko::win32

@@ -31,12 +31,44 @@ void ProgramFonts::remove() {
   }
 }
 
+namespace {
+
+struct StrikeQuery {
+  display::CellSize cell;
+  std::optional<int> leading;
+};
+
+int CALLBACK find_strike(const LOGFONTW* /*lf*/, const TEXTMETRICW* tm, DWORD type, LPARAM data) {
+  auto& q = *reinterpret_cast<StrikeQuery*>(data);
+  if ((type & RASTER_FONTTYPE) != 0 && tm->tmAveCharWidth == q.cell.width &&
+      tm->tmHeight == q.cell.height) {
+    q.leading = static_cast<int>(tm->tmInternalLeading);
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::optional<int> strike_internal_leading(std::wstring_view face, display::CellSize cell) {
+  StrikeQuery q{cell, std::nullopt};
+  if (HDC dc = GetDC(nullptr); dc != nullptr) {
+    const std::wstring name(face);
+    EnumFontFamiliesW(dc, name.c_str(), find_strike, reinterpret_cast<LPARAM>(&q));
+    ReleaseDC(nullptr, dc);
+  }
+  return q.leading;
+}
+
 HFONT create_cell_font(std::wstring_view face, display::CellSize cell, bool underline,
                        bool italic) {
   LOGFONTW lf{};
-  // A positive height asks for the cell height, internal leading included, which is what a
-  // raster strike is enumerated by.
-  lf.lfHeight = cell.height;
+  // The font mapper matches raster strikes by height before width, so strikes of one height
+  // differ in their internal leading: asking for the character height (negative) of the strike
+  // of exactly this cell reaches it. A cell no strike has (a forced size) asks for the cell
+  // height, internal leading included, and takes the nearest.
+  const std::optional<int> leading = strike_internal_leading(face, cell);
+  lf.lfHeight = leading ? -(cell.height - *leading) : cell.height;
   lf.lfWidth = cell.width;
   lf.lfWeight = FW_DONTCARE;
   lf.lfItalic = italic ? TRUE : FALSE;
@@ -63,6 +95,8 @@ void TerminalFonts::create(std::wstring_view face, display::CellSize cell) {
   fonts_[static_cast<std::size_t>(display::FontKind::Graphic)] = create_cell_font(graphic, cell);
   fonts_[static_cast<std::size_t>(display::FontKind::GraphicUnderlined)] =
       create_cell_font(graphic, cell, true);
+  const std::wstring status(display::kStatusFontFace.begin(), display::kStatusFontFace.end());
+  status_font_ = create_cell_font(status, cell);
 }
 
 void TerminalFonts::destroy() {
@@ -70,6 +104,8 @@ void TerminalFonts::destroy() {
     if (f != nullptr) DeleteObject(f);
     f = nullptr;
   }
+  if (status_font_ != nullptr) DeleteObject(status_font_);
+  status_font_ = nullptr;
 }
 
 HFONT TerminalFonts::font(display::FontKind kind) const {

@@ -6,11 +6,13 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "display/font_layout.h"
 #include "display/pixels.h"
+#include "display/status_line.h"
 #include "display/text_pass.h"
 
 namespace pelko::win32 {
@@ -35,8 +37,8 @@ class ProgramFonts {
   std::array<std::wstring, kProgramFontFiles.size()> added_;
 };
 
-// Normal, underlined and italic in the profile face; normal and underlined in the GE face; all of
-// one cell size.
+// Normal, underlined and italic in the profile face; normal and underlined in the GE face; the
+// status line's font in the thick face (the one with the symbols); all of one cell size.
 class TerminalFonts {
  public:
   TerminalFonts() = default;
@@ -48,12 +50,18 @@ class TerminalFonts {
   void destroy();
   // Never null once created: a font the system refused is replaced by the stock fixed font.
   HFONT font(display::FontKind kind) const;
+  // Null when the system refused it; the status painter then makes its own.
+  HFONT status_font() const { return status_font_; }
   display::CellSize cell() const { return cell_; }
 
  private:
   std::array<HFONT, 5> fonts_{};
+  HFONT status_font_ = nullptr;
   display::CellSize cell_{};
 };
+
+// The internal leading of the face's raster strike of exactly this cell, when it has one.
+std::optional<int> strike_internal_leading(std::wstring_view face, display::CellSize cell);
 
 // A font of a face at a cell size: raster faces are matched by pixel width and height.
 HFONT create_cell_font(std::wstring_view face, display::CellSize cell, bool underline = false,

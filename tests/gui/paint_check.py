@@ -46,7 +46,7 @@ def check_fonts(out):
     for face in ('Pelko Thin Fonts', 'Pelko Thick Fonts', 'Pelko GE Fonts'):
         m = re.search(rf'^face {face} sizes(.*)$', out, re.M)
         sizes = m.group(1).split() if m else []
-        check(len(sizes) >= 8 and '6x10' in sizes and '12x24' in sizes,
+        check(len(sizes) >= 27 and all(s in sizes for s in ('6x12', '9x16', '16x32', '40x80')),
               f'{face}: enumerated sizes {sizes}')
         check(re.search(rf'^chosen {face} 8x16$', out, re.M), f'{face} chosen at 8x16')
     glyphs = {}

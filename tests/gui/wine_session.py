@@ -57,12 +57,12 @@ def template_prefix(cache_dir):
 
 
 @contextlib.contextmanager
-def xvfb():
+def xvfb(screen='1280x1024x24'):
     for display in range(90, 140):
         if not os.path.exists(f'/tmp/.X11-unix/X{display}') and \
                 not os.path.exists(f'/tmp/.X{display}-lock'):
             break
-    proc = subprocess.Popen(['Xvfb', f':{display}', '-screen', '0', '1280x1024x24', '-nolisten',
+    proc = subprocess.Popen(['Xvfb', f':{display}', '-screen', '0', screen, '-nolisten',
                              'tcp'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         if not wait_until(lambda: os.path.exists(f'/tmp/.X11-unix/X{display}'), 15, 0.05):
@@ -74,10 +74,11 @@ def xvfb():
 
 
 @contextlib.contextmanager
-def wine_session(cache_dir):
-    """Yields an environment for wine commands on a fresh clone of the template prefix."""
+def wine_session(cache_dir, screen='1280x1024x24'):
+    """Yields an environment for wine commands on a fresh clone of the template prefix, on an X
+    screen of the size given (width x height x depth)."""
     template = template_prefix(cache_dir)
-    with tempfile.TemporaryDirectory(prefix='pelko-wine-') as tmp, xvfb() as display:
+    with tempfile.TemporaryDirectory(prefix='pelko-wine-') as tmp, xvfb(screen) as display:
         prefix = os.path.join(tmp, 'prefix')
         shutil.copytree(template, prefix, symlinks=True)
         env = dict(os.environ, WINEPREFIX=prefix, DISPLAY=display, **WINE_ENV)

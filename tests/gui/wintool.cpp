@@ -30,6 +30,11 @@
 //                            "DEPTH ID KIND TEXT" with KIND p (popup), s (separator), c (checked
 //                            item), g (greyed item) or - (item); a window without a menu bar
 //                            prints "no menu bar"
+//   wintool font-sizes DIR FACE  adds DIR's PKTHIN.FON, PKTHICK.FON and PKGE.FON to this process
+//                            and prints the face's raster cells as the system enumerates them:
+//                            "WxH WxH ..."
+//   wintool dpi TITLE        prints the window's dpi
+// wintool is DPI aware itself, so that the pixels it reads are the program's own at any dpi.
 #include <windows.h>
 
 #include <algorithm>
@@ -142,9 +147,47 @@ void print_text(HWND window) {
   std::printf("%s\n", utf8.data());
 }
 
+int CALLBACK print_cell(const LOGFONTW* /*lf*/, const TEXTMETRICW* tm, DWORD type,
+                        LPARAM /*data*/) {
+  if ((type & RASTER_FONTTYPE) != 0) {
+    std::printf("%ldx%ld ", static_cast<long>(tm->tmAveCharWidth),
+                static_cast<long>(tm->tmHeight));
+  }
+  return 1;
+}
+
+template <typename Fn>
+Fn user32_function(const char* name) {
+  HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  return user32 == nullptr
+             ? nullptr
+             : reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(user32, name)));
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  using SetAwareFn = BOOL(WINAPI*)();
+  if (const auto aware = user32_function<SetAwareFn>("SetProcessDPIAware")) aware();
+  if (argc == 4 && std::wcscmp(argv[1], L"font-sizes") == 0) {
+    for (const wchar_t* file : {L"PKTHIN.FON", L"PKTHICK.FON", L"PKGE.FON"}) {
+      const std::wstring path = std::wstring(argv[2]) + L"\\" + file;
+      AddFontResourceW(path.c_str());
+    }
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesW(dc, argv[3], print_cell, 0);
+    ReleaseDC(nullptr, dc);
+    std::printf("\n");
+    return 0;
+  }
+  if (argc == 3 && std::wcscmp(argv[1], L"dpi") == 0) {
+    HWND window = FindWindowW(nullptr, argv[2]);
+    using DpiFn = UINT(WINAPI*)(HWND);
+    const auto for_window = user32_function<DpiFn>("GetDpiForWindow");
+    if (window == nullptr || for_window == nullptr) return 1;
+    std::printf("%u\n", for_window(window));
+    return 0;
+  }
   if (argc == 2 && std::wcscmp(argv[1], L"sessions") == 0) {
     for (const auto& s : sessions()) {
       const DWORD index = s.index_and_state & 0xFFFF;
