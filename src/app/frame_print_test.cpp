@@ -160,7 +160,7 @@ TEST_F(FramePrintTest, ALayoutThatCannotGiveAPageIsNotUsed) {
   EXPECT_EQ(printers.shown_setup->layouts.size(), 6u);
   EXPECT_EQ(printers.shown_setup->printer_name, "<default>");
   answer = *printers.shown_setup;
-  answer.layouts[0].values[11] = 0x64;  // the damage mended
+  answer.layouts[0].values[11] = 0x64;   // the damage mended
   answer.layouts[2].values[15 + 1] = 0;  // and a new one
   printers.setup_answer = answer;
   press("Options");

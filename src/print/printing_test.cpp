@@ -19,9 +19,9 @@ using platform::testing::PrintedPage;
 using platform::testing::PrintedText;
 using screen::Status;
 
-constexpr std::array<std::uint8_t, kLayoutValues> kMod2 = {
-    0x00, 0x01, 0x00, 0x00, 0x06, 0x03, 0x04, 0x09, 0x08, 0x03,
-    0x0f, 0x64, 0x62, 0x61, 0x64, 0x3d, 0x5e, 0x64, 0x54};
+constexpr std::array<std::uint8_t, kLayoutValues> kMod2 = {0x00, 0x01, 0x00, 0x00, 0x06, 0x03, 0x04,
+                                                           0x09, 0x08, 0x03, 0x0f, 0x64, 0x62, 0x61,
+                                                           0x64, 0x3d, 0x5e, 0x64, 0x54};
 constexpr std::array<std::uint8_t, kLayoutValues> kPcPrint = {
     0x00, 0x00, 0x00, 0x02, 0x06, 0x00, 0x04, 0x02, 0x0a, 0x02,
     0x01, 0x62, 0x62, 0x64, 0x64, 0x64, 0x5d, 0x64, 0x62};
@@ -60,7 +60,9 @@ class PrintingTest : public ::testing::Test {
   void set_two_up(PrintMode mode = PrintMode::Mod2) {
     printing.options.layouts[static_cast<std::size_t>(mode)].values[layout_byte::kTwoUp] = 1;
   }
-  const std::vector<platform::testing::PrintedDocument>& documents() { return printers.log.documents; }
+  const std::vector<platform::testing::PrintedDocument>& documents() {
+    return printers.log.documents;
+  }
   // The texts of a page at one height.
   static std::vector<PrintedText> at_y(const PrintedPage& page, int y) {
     std::vector<PrintedText> out;
@@ -111,9 +113,8 @@ TEST_F(PrintingTest, OneScreenPrintsOnAPageInRunsOfOneIntensity) {
   }
   EXPECT_EQ(joined(at_y(page, 297 + 23 * 71)), "LAST ROW" + std::string(72, ' '));
   for (const auto& t : page.texts) EXPECT_EQ(t.text.find("SECRET"), std::string::npos);
-  EXPECT_EQ(printers.log.calls,
-            (std::vector<std::string>{"start_document", "start_page", "end_page", "end_document",
-                                      "released"}));
+  EXPECT_EQ(printers.log.calls, (std::vector<std::string>{"start_document", "start_page",
+                                                          "end_page", "end_document", "released"}));
 }
 
 TEST_F(PrintingTest, PlainSettingsPrintEachRowAsOneLine) {
@@ -369,6 +370,10 @@ TEST_F(FilePrintTest, AMissingFileIsSaidAndNothingPrints) {
   EXPECT_EQ(ui.messages[0].text, "Error opening file " + path.string() + " for printing");
   EXPECT_EQ(ui.messages[0].caption, "File Open Error");
   EXPECT_TRUE(printers.requests.empty());
+  // An empty file opens but has nothing to print.
+  printing.print_file(write_file(""));
+  EXPECT_TRUE(printers.requests.empty());
+  EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 class SaveScreenTest : public PrintingTest {
@@ -405,12 +410,11 @@ TEST_F(SaveScreenTest, SaveReplacesOrAppendsAndCaptureAddsTwoEmptyLines) {
   printing.save_screen_to_disk(0x14, dir);
   EXPECT_EQ(read("capture.txt"), screen_text);
   printing.save_screen_to_disk(0x15, dir);
-  EXPECT_EQ(read("capture.txt"),
-            screen_text + screen_text + std::string(kEol) + std::string(kEol));
+  EXPECT_EQ(read("capture.txt"), screen_text + screen_text + std::string(kEol) + std::string(kEol));
   printing.options.save_append = true;
   printing.save_screen_to_disk(0x14, dir);
-  EXPECT_EQ(read("capture.txt"), screen_text + screen_text + std::string(kEol) +
-                                     std::string(kEol) + screen_text);
+  EXPECT_EQ(read("capture.txt"),
+            screen_text + screen_text + std::string(kEol) + std::string(kEol) + screen_text);
   EXPECT_TRUE(ui.messages.empty());
 }
 
