@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "app/menus.h"
@@ -86,7 +87,12 @@ class FramePrintTest : public ::testing::Test {
     return s.str();
   }
 
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pelko_frame_print";
+  // The test's own: ctest runs the cases side by side.
+  std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) /
+      ("pelko_frame_print_" +
+       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+       std::to_string(std::random_device{}()));
   std::filesystem::path start_directory = std::filesystem::current_path();
   platform::testing::RecordingUi ui;
   platform::ManualClock clock;

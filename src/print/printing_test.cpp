@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,14 @@
 
 namespace pelko::print {
 namespace {
+
+// A directory of the running test's own: ctest runs the cases of one program side by side.
+inline std::filesystem::path own_temp_directory(std::string_view stem) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::filesystem::path(::testing::TempDir()) /
+         (std::string(stem) + "_" + test->test_suite_name() + "_" + test->name() + "_" +
+          std::to_string(std::random_device{}()));
+}
 
 using platform::PageOrientation;
 using platform::PrinterChoice;
@@ -289,8 +298,10 @@ TEST_F(PrintingTest, AScreenOfAnUnlayoutedSizePrintsWithTheMod2Layout) {
 
 class FilePrintTest : public PrintingTest {
  protected:
+  FilePrintTest() { std::filesystem::create_directories(dir); }
+  ~FilePrintTest() override { std::filesystem::remove_all(dir); }
   std::filesystem::path write_file(const std::string& text) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / "pko$prnt.txt";
+    const auto path = dir / "pko$prnt.txt";
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
@@ -301,6 +312,7 @@ class FilePrintTest : public PrintingTest {
     }
     return out;
   }
+  std::filesystem::path dir = own_temp_directory("pelko_file_print");
 };
 
 // PC Print portrait one-up on 2400 x 3300: {48, 66, 2304, 3234}; 55 lines of 58.
@@ -364,7 +376,7 @@ TEST_F(FilePrintTest, PagesHoldFiftyFiveLinesAndTwoUpPutsTwoPagesOnASheet) {
 }
 
 TEST_F(FilePrintTest, AMissingFileIsSaidAndNothingPrints) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / "no such file.txt";
+  const auto path = dir / "no such file.txt";
   printing.print_file(path);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "Error opening file " + path.string() + " for printing");
@@ -387,13 +399,14 @@ class SaveScreenTest : public PrintingTest {
     put_field(screen.ps.planes, 3, 0x0C, "TOPSECRET");  // runs on into row 1
     put_field(screen.ps.planes, 14, 0x20, "OK");
   }
+  ~SaveScreenTest() override { std::filesystem::remove_all(dir); }
   std::string read(const std::string& name) {
     std::ifstream in(dir / name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pelko_save_screen";
+  std::filesystem::path dir = own_temp_directory("pelko_save_screen");
 };
 
 #ifdef _WIN32
