@@ -8,7 +8,8 @@ usage: print_checks.py screen|two_up|file|no_printer|not_found|save PELKO32_EXE 
 screen:     File > Print Screen of the demo host's data set list gives one PDF page whose text
             holds every row of the screen, as the native client shows it, in its own row: the
             rows' heights on the page step evenly with the row number. Print Screen Ask opens
-            the print dialog (the keyboard LOCKED meanwhile), and its OK prints the same.
+            the print dialog (the keyboard LOCKED meanwhile), and its OK prints the same;
+            Landscape chosen in Page Setup prints it on a landscape page.
 two_up:     Page Setup turned to Two Up, then Print Screen on the main menu, Enter on "3" and
             Print Screen on the data set list give one page with the menu above the list; the
             Page Setup choice is kept in the session file.
@@ -39,7 +40,7 @@ from wine_session import wait_for_window, wine_session  # noqa: E402
 
 WM_COMMAND = 273
 PRINT_SCREEN, PRINT_SCREEN_ASK, PAGE_SETUP, SAVE_SCREEN = 1006, 1007, 1008, 1009
-IDC_PAGE_TWO_UP = 1114
+IDC_PAGE_LANDSCAPE, IDC_PAGE_TWO_UP = 1112, 1114
 MESSAGE_BOX_TEXT = 65535
 TITLE = 'Pelko A UNLOCKED'
 PRINTER_NAME = 0xAF1  # the profile's printer name, 34 bytes
@@ -59,6 +60,19 @@ def words(pdf):
             text = m.group(3).replace('&amp;', '&').replace('&lt;', '<').replace('&gt;', '>')
             out.append((page, float(m.group(2)), float(m.group(1)), text))
     return out
+
+
+def page_size(pdf):
+    """(width, height) of the PDF's first page in points, as it is shown: a landscape page is
+    a portrait one turned by 90 degrees."""
+    info = subprocess.run(['pdfinfo', pdf], capture_output=True, text=True, check=True).stdout
+    size = re.search(r'Page size:\s+([\d.]+) x ([\d.]+)', info)
+    rotation = re.search(r'Page rot:\s+(\d+)', info)
+    if not size:
+        return (0.0, 0.0)
+    width, height = float(size.group(1)), float(size.group(2))
+    turned = rotation and int(rotation.group(1)) % 180 == 90
+    return (height, width) if turned else (width, height)
 
 
 def lines_of(pdf):
@@ -176,6 +190,23 @@ def check_screen(run, host, queue):
             keep_artifacts(run, pdfs[1:], 'screen_ask')
             check_rows(rows_on_page(lines_of(pdfs[1]), reference), 'the asked print')
         check(wait_for_window(env, TITLE, 10), 'UNLOCKED again after the asked print')
+
+        # Landscape chosen in Page Setup goes into the printer's settings: the page turns.
+        run.post(TITLE, WM_COMMAND, PAGE_SETUP)
+        if not check(wait_for_window(env, 'Page Setup', 20), 'Page Setup opens'):
+            return
+        run.tool('press', 'Page Setup', str(IDC_PAGE_LANDSCAPE))
+        run.tool('press', 'Page Setup', '1')
+        check(wait_until(lambda: not window_exists(env, 'Page Setup'), 10), 'OK closes it')
+        run.post(TITLE, WM_COMMAND, PRINT_SCREEN)
+        pdfs = queue.wait_pdfs(3)
+        if check(len(pdfs) == 3, f'a third PDF in landscape: {pdfs}'):
+            keep_artifacts(run, pdfs[2:], 'screen_landscape')
+            width, height = page_size(pdfs[2])
+            check(width > height, f'a landscape page: {width} x {height}')
+            check(page_size(pdfs[0])[0] < page_size(pdfs[0])[1],
+                  f'the first print was portrait: {page_size(pdfs[0])}')
+            check_rows(rows_on_page(lines_of(pdfs[2]), reference), 'the landscape print')
     finally:
         run.end_all([program])
 
