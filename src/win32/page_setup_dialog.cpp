@@ -18,8 +18,9 @@ namespace {
 
 namespace byte = print::layout_byte;
 
-// The highlighting choices, by print setting byte: 0 with attributes, 1 plain, 2 plain bold.
-constexpr std::array<const wchar_t*, 3> kHighlighting = {L"hilite", L"regular", L"bold"};
+// The highlighting choices, by print setting byte: 0 intensified fields in bold, 1 all in the
+// normal font, 2 all in the bold one.
+constexpr std::array<const wchar_t*, 3> kHighlighting = {L"bold", L"regular", L"hilite"};
 constexpr std::array<const wchar_t*, 4> kFaces = {L"Courier New", L"Courier", L"Lucida Console",
                                                   L"Fixedsys"};
 
