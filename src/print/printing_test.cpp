@@ -189,6 +189,21 @@ TEST_F(PrintingTest, PrinterFailuresSayWhyAndHoldNothing) {
   EXPECT_TRUE(documents().empty());
 }
 
+TEST_F(PrintingTest, ASpoolerThatRefusesTheDocumentIsSaid) {
+  printers.refuse_document = true;
+  printing.print_screen(false);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "The screen could not be printed.");
+  printers.refuse_document = false;
+  printers.outcome = PrinterChoice::Outcome::Failed;
+  printers.reason = "The print dialog failed (error 4107).";
+  printing.print_screen(true);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1].text, "The print dialog failed (error 4107).");
+  EXPECT_EQ(ui.messages[1].caption, "Printer Error");
+  EXPECT_EQ(screen.status(), Status::Unlocked);
+}
+
 // Mod 2 portrait two-up: the area is {72, 99, 2256, 3201}; each half is 1600 high, so cells are
 // 28 wide and 66 high, the second screen starting at 99 + 1600.
 TEST_F(PrintingTest, TwoUpPairsAHeldScreenWithTheNextOne) {
