@@ -169,6 +169,7 @@ TEST_F(FramePrintTest, ALayoutThatCannotGiveAPageIsNotUsed) {
   answer.layouts[0].values[11] = 0x64;   // the damage mended
   answer.layouts[2].values[15 + 1] = 0;  // and a new one
   printers.setup_answer = answer;
+  frame.set_options_page(kPrintPage);
   press("Options");
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].caption, "Page Setup");
@@ -182,10 +183,14 @@ TEST_F(FramePrintTest, ALayoutThatCannotGiveAPageIsNotUsed) {
   answer.layouts[0].values[1] = 2;
   answer.printer_name = "Laser";
   printers.setup_answer = answer;
+  frame.set_options_page(kPrintPage);
   press("Options");
   EXPECT_EQ(frame.profile().print_layouts[0].values[1], 2);
   EXPECT_EQ(config::text_of(frame.profile().printer_name), "Laser");
   EXPECT_EQ(frame.session().screen.ps.planes.character[0], 'H');
+  printers.shown_setup.reset();
+  press("Options");  // a key of its own: the notebook, not Page Setup
+  EXPECT_FALSE(printers.shown_setup.has_value());
   printers.outcome = platform::PrinterChoice::Outcome::NotFound;
   press("PrintScreen");
   EXPECT_EQ(printers.requests.back().orientation, 2);

@@ -399,6 +399,7 @@ bool SessionFrame::options_notebook() {
   // Page Setup changes the print options alone, which take effect at once: the reconfiguring
   // of a notebook's OK would erase the host's screen for a margin.
   if (options_page_ == kPrintPage) {
+    options_page_ = 0;  // the next Options without a page is the notebook's
     page_setup();
     return false;
   }
