@@ -100,7 +100,7 @@ class FramePrintTest : public ::testing::Test {
   platform::NullIniStore ini;
   QuietHost host;
   platform::testing::RecordingPrinters printers;
-  SessionFrame frame{{ui, clock, socket, ini, host, dir, &printers}};
+  SessionFrame frame{{ui, clock, socket, ini, host, dir, nullptr, &printers}};
 };
 
 // The shipped Mod 2 layout, portrait one-up on 2400 x 3300: rows of 71 from 297.

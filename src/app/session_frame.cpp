@@ -86,15 +86,19 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
       command_line_(std::move(command_line)),
       file_(ui_, ini_, *this),
       session_({ui_, platform.clock, platform.socket, *this}),
+      file_chooser_(platform.file_chooser != nullptr ? *platform.file_chooser : null_chooser_),
       keyboard_files_(directory_, keyboard_table_, country_.layout, ui_, file_chooser_, *this),
       keyboard_(session_.screen, session_.keys, translator_, keyboard_table_, *this, *this),
       variables_(session_.screen),
       status_expander_(variables_, local_time_now),
       printers_(platform.printers != nullptr ? *platform.printers : no_printers_),
-      core_output_(session_.screen, printers_, status_expander_, directory_) {
+      core_output_(session_.screen, printers_, status_expander_),
+      debug_window_(host_.debug_window_view()) {
   screen_output_ = &core_output_;
   session_.keys.hooks().oper = this;
   session_.typing.set(&translator_);
+  session_.host_actions.set_sink(this);
+  set_host_action_files();
 }
 
 SessionFrame::~SessionFrame() { end(); }
@@ -115,6 +119,8 @@ StartupResult SessionFrame::start() {
   loaded_ = true;
   session_from_command_line_ = result.session_file_from_command_line;
   session_index_ = result.session_index;
+  event_switches_ = result.event_macros;
+  set_host_action_files();
   variables_.session_letter = letter();
   session_.trace = net::Trace(path_of(net::trace_file_name(letter())).string());
   keyboard_.set_initialised();
@@ -248,6 +254,7 @@ void SessionFrame::first_paint() {
 void SessionFrame::frame_tick() {
   const auto duties = ticker_.tick(macros_->active() ? MacroActivity::Running : MacroActivity::None);
   if (duties.redraw_status) ui_.redraw_status();
+  run_posted_work();
   if (duties.tick_zero) {
     session_.connection.tick_cycle();
     // The countdown falls on the tick cycle; the status line shows it.
@@ -414,6 +421,7 @@ void SessionFrame::run(std::uint8_t oper_code) {
                                  session_.keys.hooks().selection->shown_selection());
     return;
   }
+  if (run_diagnostics(oper_code)) return;
   host_.run_window_function(oper_code);
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -40,6 +41,8 @@ class ScreenOutput {
   // SaveScreenToDisk and AppendScreenToDisk.
   virtual void save_screen_to_disk(std::uint8_t) {}
   virtual void print_pc_file() {}
+  // The host's PC print: a text file the session wrote, printed as Print PC File prints one.
+  virtual void print_host_file(const std::filesystem::path&) {}
   // PrintScreen (ask false) and PrintScreenAsk (ask true), of the selection when one is shown.
   virtual void print_screen(bool, std::optional<screen::CellRect>) {}
   // Every key but PrintScreen, as it starts: the held screen of a two-up print is then no

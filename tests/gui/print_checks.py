@@ -13,7 +13,7 @@ screen:     File > Print Screen of the demo host's data set list gives one PDF p
 two_up:     Page Setup turned to Two Up, then Print Screen on the main menu, Enter on "3" and
             Print Screen on the data set list give one page with the menu above the list; the
             Page Setup choice is kept in the session file.
-file:       a key bound to PrintPCFile prints pko$prnt.txt: its short lines as they are, its
+file:       a key bound to PrintPCFile prints pko$prntA.txt: its short lines as they are, its
             300-character line as 132, 132 and 36 characters on lines of their own.
 no_printer: without any printer, Print Screen says "No printer is installed." in a
             "Printer Error" box.
@@ -264,7 +264,8 @@ def bind_alt(run, keymap_gen, keymap_txt, letter, function):
 def check_file(run, host, queue, keymap_gen, keymap_txt):
     bind_alt(run, keymap_gen, keymap_txt, 'P', 'PrintPCFile')
     digits = ''.join(str(i % 10) for i in range(300))
-    with open(os.path.join(run.install, 'pko$prnt.txt'), 'w') as f:
+    # The host's PC print data of session A waits in this file.
+    with open(os.path.join(run.install, 'pko$prntA.txt'), 'w') as f:
         f.write('PC PRINT FIRST LINE\n' + digits + '\nPC PRINT LAST LINE\n')
     env = queue.env(run.env)
     program = start(env, run.exe, '/H', f'127.0.0.1:{host.port}')
