@@ -2,8 +2,8 @@
 """Printing and saving the screen in pelko32.exe, on a real printer queue: a private cupsd with a
 cups-pdf queue (tests/gui/cups_queue.py), the PDFs read back with pdftotext.
 
-usage: print_checks.py screen|two_up|file|no_printer|not_found|save PELKO32_EXE WINTOOL_EXE
-                       PELKO DEMOHOST KEYMAP_GEN KEYMAP_TXT ARTIFACT_DIR
+usage: print_checks.py screen|two_up|file|host_print|no_printer|not_found|save PELKO32_EXE
+                       WINTOOL_EXE PELKO DEMOHOST KEYMAP_GEN KEYMAP_TXT ARTIFACT_DIR
 
 screen:     File > Print Screen of the demo host's data set list gives one PDF page whose text
             holds every row of the screen, as the native client shows it, in its own row: the
@@ -15,6 +15,7 @@ two_up:     Page Setup turned to Two Up, then Print Screen on the main menu, Ent
             Page Setup choice is kept in the session file.
 file:       a key bound to PrintPCFile prints pko$prntA.txt: its short lines as they are, its
             300-character line as 132, 132 and 36 characters on lines of their own.
+host_print: the demo host's PCPRINT at its READY prompt prints the host's text as a file print.
 no_printer: without any printer, Print Screen says "No printer is installed." in a
             "Printer Error" box.
 not_found:  a session whose printer name is not installed says "Printer not found - NAME".
@@ -289,6 +290,32 @@ def check_file(run, host, queue, keymap_gen, keymap_txt):
         run.end_all([program])
 
 
+def check_host_print(run, host, queue):
+    """The host's PC print, from the demo host's READY prompt: the text it sends is printed as a
+    file print on the default printer."""
+    env = queue.env(run.env)
+    program = start(env, run.exe, '/H', f'127.0.0.1:{host.port}')
+    try:
+        if not check(wait_for_window(env, TITLE, 30), 'the session reaches the READY prompt'):
+            return
+        point_at_terminal(env, run.wintool, TITLE)
+        wait_until(lambda: False, 0.3)
+        before = len(host.inbound())
+        type_text(env, 'pcprint PRINTED BY THE HOST')
+        key(env, 'Return')
+        host.wait_inbound(before + 1)
+        pdfs = queue.wait_pdfs(1)
+        if not check(len(pdfs) == 1, f'one PDF from the host\'s PC print: {pdfs}'):
+            return
+        keep_artifacts(run, pdfs, 'host')
+        lines = [t for _, _, t in lines_of(pdfs[0])]
+        check(lines == ['PRINTED BY THE HOST'], f'the host\'s text printed: {lines}')
+        info = subprocess.run(['pdfinfo', pdfs[0]], capture_output=True, text=True).stdout
+        check('Pelko tn3270 File Print' in info, f'a file print document:\n{info}')
+    finally:
+        run.end_all([program])
+
+
 def check_message(run, host, env, want):
     program = start(env, run.exe, '/H', f'127.0.0.1:{host.port}')
     try:
@@ -355,7 +382,7 @@ def main():
         if not os.path.exists(path):
             print(f'{path} is missing: build the native and mingw trees first')
             return 1
-    if mode not in ('screen', 'two_up', 'file', 'no_printer', 'not_found', 'save'):
+    if mode not in ('screen', 'two_up', 'file', 'host_print', 'no_printer', 'not_found', 'save'):
         print(f'unknown mode {mode}')
         return 2
     os.makedirs(artifacts, exist_ok=True)
@@ -365,7 +392,7 @@ def main():
         run = GuiRun(env, wintool, pelko, artifacts, install, 'print')
         set_session_option(pelko, run.session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID &STATUS')
         set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
-        host = Host(demohost, tmp)
+        host = Host(demohost, tmp, *(['--start', 'ready'] if mode == 'host_print' else []))
         try:
             if mode == 'save':
                 check_save(run, host, keymap_gen, keymap_txt)
@@ -384,6 +411,8 @@ def main():
                                           'Printer not found - NoSuchPrinter')
                         elif mode == 'file':
                             check_file(run, host, queue, keymap_gen, keymap_txt)
+                        elif mode == 'host_print':
+                            check_host_print(run, host, queue)
                         else:
                             {'screen': check_screen, 'two_up': check_two_up}[mode](run, host,
                                                                                   queue)
