@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "app/menus.h"
@@ -87,7 +87,7 @@ class FramePrintTest : public ::testing::Test {
     return s.str();
   }
 
-  // Its own folder: the native and sanitizer runs of these cases go on side by side.
+  // The test's own: ctest runs the cases side by side.
   std::filesystem::path dir =
       std::filesystem::path(::testing::TempDir()) /
       ("pelko_frame_print_" +
@@ -166,9 +166,10 @@ TEST_F(FramePrintTest, ALayoutThatCannotGiveAPageIsNotUsed) {
   EXPECT_EQ(printers.shown_setup->layouts.size(), 6u);
   EXPECT_EQ(printers.shown_setup->printer_name, "<default>");
   answer = *printers.shown_setup;
-  answer.layouts[0].values[11] = 0x64;  // the damage mended
+  answer.layouts[0].values[11] = 0x64;   // the damage mended
   answer.layouts[2].values[15 + 1] = 0;  // and a new one
   printers.setup_answer = answer;
+  frame.set_options_page(kPrintPage);
   press("Options");
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].caption, "Page Setup");
@@ -182,10 +183,14 @@ TEST_F(FramePrintTest, ALayoutThatCannotGiveAPageIsNotUsed) {
   answer.layouts[0].values[1] = 2;
   answer.printer_name = "Laser";
   printers.setup_answer = answer;
+  frame.set_options_page(kPrintPage);
   press("Options");
   EXPECT_EQ(frame.profile().print_layouts[0].values[1], 2);
   EXPECT_EQ(config::text_of(frame.profile().printer_name), "Laser");
   EXPECT_EQ(frame.session().screen.ps.planes.character[0], 'H');
+  printers.shown_setup.reset();
+  press("Options");  // a key of its own: the notebook, not Page Setup
+  EXPECT_FALSE(printers.shown_setup.has_value());
   printers.outcome = platform::PrinterChoice::Outcome::NotFound;
   press("PrintScreen");
   EXPECT_EQ(printers.requests.back().orientation, 2);

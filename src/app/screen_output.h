@@ -11,19 +11,11 @@
 
 namespace pelko::app {
 
-// The host's PC-print data waits in this file of the program directory.
-inline constexpr std::string_view kPcPrintFile = "pko$prnt.txt";
-
 class CoreScreenOutput final : public ScreenOutput {
  public:
   CoreScreenOutput(screen::Screen& screen, platform::Printers& printers,
-                   display::TemplateExpander& expander, std::filesystem::path program_directory)
-      : printing_(screen, printers, expander),
-        directory_(std::move(program_directory)),
-        pc_print_file_(directory_ / kPcPrintFile) {}
-
-  // The session's own host print file (its name carries the session letter).
-  void set_pc_print_file(std::filesystem::path file) { pc_print_file_ = std::move(file); }
+                   display::TemplateExpander& expander)
+      : printing_(screen, printers, expander) {}
 
   print::Printing& printing() { return printing_; }
 
@@ -32,6 +24,8 @@ class CoreScreenOutput final : public ScreenOutput {
   void save_screen_to_disk(std::uint8_t oper_code) override {
     printing_.save_screen_to_disk(oper_code, {});
   }
+  // PrintPCFile prints the file the host's PC print data goes into.
+  void set_pc_print_file(std::filesystem::path file) { pc_print_file_ = std::move(file); }
   void print_pc_file() override { printing_.print_file(pc_print_file_); }
   void print_host_file(const std::filesystem::path& file) override { printing_.print_file(file); }
   void print_screen(bool ask, std::optional<screen::CellRect> selection) override {
@@ -41,8 +35,7 @@ class CoreScreenOutput final : public ScreenOutput {
 
  private:
   print::Printing printing_;
-  std::filesystem::path directory_;
-  std::filesystem::path pc_print_file_;
+  std::filesystem::path pc_print_file_{"pko$prnt.txt"};
 };
 
 }  // namespace pelko::app

@@ -106,7 +106,7 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
       keyboard_(session_.screen, session_.keys, translator_, keyboard_table_, *this, *this),
       status_expander_(template_variables_, local_time_now),
       printers_(platform.printers != nullptr ? *platform.printers : no_printers_),
-      core_output_(session_.screen, printers_, status_expander_, directory_),
+      core_output_(session_.screen, printers_, status_expander_),
       debug_window_(host_.debug_window_view()) {
   screen_output_ = &core_output_;
   session_.keys.hooks().oper = this;
@@ -511,6 +511,7 @@ bool SessionFrame::options_notebook() {
   // Page Setup changes the print options alone, which take effect at once: the reconfiguring
   // of a notebook's OK would erase the host's screen for a margin.
   if (options_page_ == kPrintPage) {
+    options_page_ = 0;  // the next Options without a page is the notebook's
     page_setup();
     return false;
   }

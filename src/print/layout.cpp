@@ -40,11 +40,16 @@ PrintMode screen_print_mode(screen::Geometry screen, screen::TerminalModel model
     return PrintMode::User;
   }
   switch (screen.rows) {
-    case 24: return PrintMode::Mod2;
-    case 32: return PrintMode::Mod3;
-    case 43: return PrintMode::Mod4;
-    case 27: return PrintMode::Mod5;
-    default: return PrintMode::Mod2;  // a size no layout is made for still prints
+    case 24:
+      return PrintMode::Mod2;
+    case 32:
+      return PrintMode::Mod3;
+    case 43:
+      return PrintMode::Mod4;
+    case 27:
+      return PrintMode::Mod5;
+    default:
+      return PrintMode::Mod2;  // a size no layout is made for still prints
   }
 }
 

@@ -14,7 +14,14 @@
 
 namespace pelko::print {
 
-enum class PrintMode : std::uint8_t { Mod2 = 0, Mod3 = 1, Mod4 = 2, Mod5 = 3, User = 4, PcPrint = 5 };
+enum class PrintMode : std::uint8_t {
+  Mod2 = 0,
+  Mod3 = 1,
+  Mod4 = 2,
+  Mod5 = 3,
+  User = 4,
+  PcPrint = 5
+};
 inline constexpr int kPrintModes = 6;
 
 // The 19 value bytes of a layout record.

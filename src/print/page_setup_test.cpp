@@ -22,7 +22,9 @@ TEST(PageSetup, RefusesValuesThatCannotGiveAPage) {
     std::string refusal_start;
   };
   const Case cases[] = {
-      {[](platform::PageSetupValues& v) { v.layouts[1].values[11 + 2] = v.layouts[1].values[3 + 2]; },
+      {[](platform::PageSetupValues& v) {
+         v.layouts[1].values[11 + 2] = v.layouts[1].values[3 + 2];
+       },
        "The Mod 3 layout cannot give a page"},
       {[](platform::PageSetupValues& v) { v.layouts[5].values[15] = 5; },  // bottom above top
        "The PC Print layout cannot give a page"},

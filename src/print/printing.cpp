@@ -42,14 +42,16 @@ CellRect on_screen(CellRect r, Geometry g) {
   return {top, left, bottom - top, right - left};
 }
 
-// Lines of a text file, without their line ends.
-bool read_lines(const std::filesystem::path& path, std::vector<std::string>& lines) {
+// Each line of a text file without its line end, read as it goes: the host's print data may be
+// far larger than any screen.
+template <typename Each>
+bool for_each_line(const std::filesystem::path& path, Each each) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+    each(std::string_view(line));
   }
   return !in.bad();
 }
@@ -97,8 +99,8 @@ std::unique_ptr<PrintSurface> Printing::choose_printer(bool ask, std::uint8_t or
 void Printing::print_screen(bool ask, std::optional<CellRect> selection) {
   const screen::Status saved = screen_.status();
   screen_.set_status(screen::Status::Locked);
-  const PrintMode mode = screen_print_mode(screen_.ps.geometry, screen_.options.model,
-                                           screen_.default_size());
+  const PrintMode mode =
+      screen_print_mode(screen_.ps.geometry, screen_.options.model, screen_.default_size());
   // Copied: the print dialog's message loop may apply a changed profile meanwhile.
   const PrintLayout layout = options.layouts[static_cast<std::size_t>(mode)];
   std::unique_ptr<PrintSurface> surface = choose_printer(ask, layout.orientation());
@@ -181,10 +183,11 @@ void Printing::render_screen(PrintSurface& surface, const PrintLayout& layout, i
   if (cell_width <= 0 || cell_height <= 0) return;  // no room for a cell: nothing to print
   const platform::PrintFont normal =
       cell_font(layout, cell_height, cell_width, platform::kNormalWeight);
-  const platform::PrintFont bold = cell_font(layout, cell_height, cell_width, platform::kBoldWeight);
+  const platform::PrintFont bold =
+      cell_font(layout, cell_height, cell_width, platform::kBoldWeight);
 
-  const CellRect r = on_screen(selection.value_or(CellRect{0, 0, geometry.rows, geometry.columns}),
-                               geometry);
+  const CellRect r =
+      on_screen(selection.value_or(CellRect{0, 0, geometry.rows, geometry.columns}), geometry);
   const bool with_attributes = options.print_setting != 1 && options.print_setting != 2;
   for (int i = 0; i < r.rows; ++i) {
     const int row = r.top + i;
@@ -228,15 +231,19 @@ void Printing::render_screen(PrintSurface& surface, const PrintLayout& layout, i
 }
 
 void Printing::print_file(const std::filesystem::path& path) {
-  std::vector<std::string> lines;
-  if (!read_lines(path, lines)) {
+  // First pass: the longest line sets the columns.
+  std::size_t longest = 0;
+  std::size_t count = 0;
+  if (!for_each_line(path, [&](std::string_view line) {
+        longest = std::max(longest, line.size());
+        ++count;
+      })) {
     message("Error opening file " + path.string() + " for printing", kFileOpenErrorCaption);
     return;
   }
-  std::size_t longest = 0;
-  for (const auto& line : lines) longest = std::max(longest, line.size());
-  const int columns = static_cast<int>(std::clamp<std::size_t>(longest, kMinFileColumns,
-                                                                kMaxFileColumns));
+  if (count == 0) return;  // an empty file has no page to print
+  const int columns =
+      static_cast<int>(std::clamp<std::size_t>(longest, kMinFileColumns, kMaxFileColumns));
 
   const PrintLayout layout = options.layouts[static_cast<std::size_t>(PrintMode::PcPrint)];
   std::unique_ptr<PrintSurface> surface = choose_printer(false, layout.orientation());
@@ -254,8 +261,8 @@ void Printing::print_file(const std::filesystem::path& path) {
     message("The page leaves no room for the file's lines.", kPrinterErrorCaption);
     return;
   }
-  const platform::PrintFont font = cell_font(layout, line_height, char_width,
-                                             platform::kNormalWeight);
+  const platform::PrintFont font =
+      cell_font(layout, line_height, char_width, platform::kNormalWeight);
   if (!surface->start_document(kFilePrintDocument)) {
     message("The file could not be printed.", kPrinterErrorCaption);
     return;
@@ -272,19 +279,18 @@ void Printing::print_file(const std::filesystem::path& path) {
     }
     const bool second_half = k >= lines_per_page;
     const int x = a.left + (second_half && landscape ? a.width : 0);
-    const int y = a.top + (second_half && !landscape ? a.height : 0) +
-                  (k % lines_per_page) * line_height;
+    const int y =
+        a.top + (second_half && !landscape ? a.height : 0) + (k % lines_per_page) * line_height;
     if (page_open && !piece.empty()) surface->text(x, y, piece);
     ++printed;
   };
   const auto width = static_cast<std::size_t>(columns);
-  for (const auto& line : lines) {
-    std::string_view rest(line);
+  for_each_line(path, [&](std::string_view rest) {
     do {
       print_line(rest.substr(0, width));
       rest.remove_prefix(std::min(width, rest.size()));
     } while (!rest.empty());
-  }
+  });
   if (page_open) surface->end_page();
   surface->end_document();
 }

@@ -14,15 +14,23 @@
 namespace pelko::print {
 namespace {
 
+// A directory of the running test's own: ctest runs the cases of one program side by side.
+inline std::filesystem::path own_temp_directory(std::string_view stem) {
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return std::filesystem::path(::testing::TempDir()) /
+         (std::string(stem) + "_" + test->test_suite_name() + "_" + test->name() + "_" +
+          std::to_string(std::random_device{}()));
+}
+
 using platform::PageOrientation;
 using platform::PrinterChoice;
 using platform::testing::PrintedPage;
 using platform::testing::PrintedText;
 using screen::Status;
 
-constexpr std::array<std::uint8_t, kLayoutValues> kMod2 = {
-    0x00, 0x01, 0x00, 0x00, 0x06, 0x03, 0x04, 0x09, 0x08, 0x03,
-    0x0f, 0x64, 0x62, 0x61, 0x64, 0x3d, 0x5e, 0x64, 0x54};
+constexpr std::array<std::uint8_t, kLayoutValues> kMod2 = {0x00, 0x01, 0x00, 0x00, 0x06, 0x03, 0x04,
+                                                           0x09, 0x08, 0x03, 0x0f, 0x64, 0x62, 0x61,
+                                                           0x64, 0x3d, 0x5e, 0x64, 0x54};
 constexpr std::array<std::uint8_t, kLayoutValues> kPcPrint = {
     0x00, 0x00, 0x00, 0x02, 0x06, 0x00, 0x04, 0x02, 0x0a, 0x02,
     0x01, 0x62, 0x62, 0x64, 0x64, 0x64, 0x5d, 0x64, 0x62};
@@ -61,7 +69,9 @@ class PrintingTest : public ::testing::Test {
   void set_two_up(PrintMode mode = PrintMode::Mod2) {
     printing.options.layouts[static_cast<std::size_t>(mode)].values[layout_byte::kTwoUp] = 1;
   }
-  const std::vector<platform::testing::PrintedDocument>& documents() { return printers.log.documents; }
+  const std::vector<platform::testing::PrintedDocument>& documents() {
+    return printers.log.documents;
+  }
   // The texts of a page at one height.
   static std::vector<PrintedText> at_y(const PrintedPage& page, int y) {
     std::vector<PrintedText> out;
@@ -112,9 +122,8 @@ TEST_F(PrintingTest, OneScreenPrintsOnAPageInRunsOfOneIntensity) {
   }
   EXPECT_EQ(joined(at_y(page, 297 + 23 * 71)), "LAST ROW" + std::string(72, ' '));
   for (const auto& t : page.texts) EXPECT_EQ(t.text.find("SECRET"), std::string::npos);
-  EXPECT_EQ(printers.log.calls,
-            (std::vector<std::string>{"start_document", "start_page", "end_page", "end_document",
-                                      "released"}));
+  EXPECT_EQ(printers.log.calls, (std::vector<std::string>{"start_document", "start_page",
+                                                          "end_page", "end_document", "released"}));
 }
 
 TEST_F(PrintingTest, PlainSettingsPrintEachRowAsOneLine) {
@@ -178,6 +187,21 @@ TEST_F(PrintingTest, PrinterFailuresSayWhyAndHoldNothing) {
     EXPECT_EQ(screen.status(), Status::Unlocked);
   }
   EXPECT_TRUE(documents().empty());
+}
+
+TEST_F(PrintingTest, ASpoolerThatRefusesTheDocumentIsSaid) {
+  printers.refuse_document = true;
+  printing.print_screen(false);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "The screen could not be printed.");
+  printers.refuse_document = false;
+  printers.outcome = PrinterChoice::Outcome::Failed;
+  printers.reason = "The print dialog failed (error 4107).";
+  printing.print_screen(true);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1].text, "The print dialog failed (error 4107).");
+  EXPECT_EQ(ui.messages[1].caption, "Printer Error");
+  EXPECT_EQ(screen.status(), Status::Unlocked);
 }
 
 // Mod 2 portrait two-up: the area is {72, 99, 2256, 3201}; each half is 1600 high, so cells are
@@ -289,16 +313,11 @@ TEST_F(PrintingTest, AScreenOfAnUnlayoutedSizePrintsWithTheMod2Layout) {
 
 class FilePrintTest : public PrintingTest {
  protected:
-  ~FilePrintTest() override {
-    for (const auto& path : written_) std::filesystem::remove(path);
-  }
-  std::vector<std::filesystem::path> written_;
+  FilePrintTest() { std::filesystem::create_directories(dir); }
+  ~FilePrintTest() override { std::filesystem::remove_all(dir); }
   std::filesystem::path write_file(const std::string& text) {
-    // A name of its own: the native and sanitizer runs of these cases go on side by side.
-    const auto path = std::filesystem::path(::testing::TempDir()) /
-                      ("pko$prnt_" + std::to_string(std::random_device{}()) + ".txt");
+    const auto path = dir / "pko$prnt.txt";
     std::ofstream(path, std::ios::binary) << text;
-    written_.push_back(path);
     return path;
   }
   std::vector<PrintedText> all_texts() {
@@ -308,6 +327,7 @@ class FilePrintTest : public PrintingTest {
     }
     return out;
   }
+  std::filesystem::path dir = own_temp_directory("pelko_file_print");
 };
 
 // PC Print portrait one-up on 2400 x 3300: {48, 66, 2304, 3234}; 55 lines of 58.
@@ -371,12 +391,16 @@ TEST_F(FilePrintTest, PagesHoldFiftyFiveLinesAndTwoUpPutsTwoPagesOnASheet) {
 }
 
 TEST_F(FilePrintTest, AMissingFileIsSaidAndNothingPrints) {
-  const auto path = std::filesystem::path(::testing::TempDir()) / "no such file.txt";
+  const auto path = dir / "no such file.txt";
   printing.print_file(path);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "Error opening file " + path.string() + " for printing");
   EXPECT_EQ(ui.messages[0].caption, "File Open Error");
   EXPECT_TRUE(printers.requests.empty());
+  // An empty file opens but has nothing to print.
+  printing.print_file(write_file(""));
+  EXPECT_TRUE(printers.requests.empty());
+  EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 class SaveScreenTest : public PrintingTest {
@@ -390,19 +414,14 @@ class SaveScreenTest : public PrintingTest {
     put_field(screen.ps.planes, 3, 0x0C, "TOPSECRET");  // runs on into row 1
     put_field(screen.ps.planes, 14, 0x20, "OK");
   }
+  ~SaveScreenTest() override { std::filesystem::remove_all(dir); }
   std::string read(const std::string& name) {
     std::ifstream in(dir / name, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  ~SaveScreenTest() override { std::filesystem::remove_all(dir); }
-  // Its own folder: the tests of this suite, and other runs of them, go on side by side.
-  std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) /
-      ("pelko_save_screen_" +
-       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-       std::to_string(std::random_device{}()));
+  std::filesystem::path dir = own_temp_directory("pelko_save_screen");
 };
 
 #ifdef _WIN32
@@ -419,12 +438,11 @@ TEST_F(SaveScreenTest, SaveReplacesOrAppendsAndCaptureAddsTwoEmptyLines) {
   printing.save_screen_to_disk(0x14, dir);
   EXPECT_EQ(read("capture.txt"), screen_text);
   printing.save_screen_to_disk(0x15, dir);
-  EXPECT_EQ(read("capture.txt"),
-            screen_text + screen_text + std::string(kEol) + std::string(kEol));
+  EXPECT_EQ(read("capture.txt"), screen_text + screen_text + std::string(kEol) + std::string(kEol));
   printing.options.save_append = true;
   printing.save_screen_to_disk(0x14, dir);
-  EXPECT_EQ(read("capture.txt"), screen_text + screen_text + std::string(kEol) +
-                                     std::string(kEol) + screen_text);
+  EXPECT_EQ(read("capture.txt"),
+            screen_text + screen_text + std::string(kEol) + std::string(kEol) + screen_text);
   EXPECT_TRUE(ui.messages.empty());
 }
 

@@ -9,6 +9,8 @@ namespace {
 // Look-alikes of the Graphic Escape set, by host byte: the nearest plain character a line
 // printer would have (letters for the underscored letters, "|", "-" and "+" for the box
 // drawing, "o" and "O" for circles and boxes). Host controls 0x00..0x1F have none.
+// One row of the table per line, as it is read.
+// clang-format off
 constexpr std::array<std::uint8_t, 256> kLookAlike = {
     // 0_, 1_
     0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
@@ -42,6 +44,7 @@ constexpr std::array<std::uint8_t, 256> kLookAlike = {
     // F_
     0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0xFA, 0x2E, 0x5E, 0x4F, 0x6F, 0xFF,
 };
+// clang-format on
 
 constexpr std::uint8_t kBlank = 0x20;
 

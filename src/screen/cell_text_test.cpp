@@ -22,14 +22,14 @@ void put_field(Planes& pl, int address, std::uint8_t host_attribute, std::string
 // protected and unprotected (the password).
 Planes logon_panel() {
   Planes pl;
-  put_field(pl, 80, 0x20, "USERID");          // protected, normal
-  put_field(pl, 87, 0x28, "TSO");             // protected, intensified
-  put_field(pl, 91, 0x00, "ALICE");           // unprotected, normal
-  put_field(pl, 97, 0x08, "HOT");             // unprotected, intensified
-  put_field(pl, 101, 0x10, "42");             // unprotected numeric
-  put_field(pl, 104, 0x2C, "HIDDEN");         // protected, non-display
-  put_field(pl, 111, 0x0C, "SECRET");         // unprotected, non-display: the password
-  put_field(pl, 118, 0x20, "OK");             // protected again: display resumes
+  put_field(pl, 80, 0x20, "USERID");   // protected, normal
+  put_field(pl, 87, 0x28, "TSO");      // protected, intensified
+  put_field(pl, 91, 0x00, "ALICE");    // unprotected, normal
+  put_field(pl, 97, 0x08, "HOT");      // unprotected, intensified
+  put_field(pl, 101, 0x10, "42");      // unprotected numeric
+  put_field(pl, 104, 0x2C, "HIDDEN");  // protected, non-display
+  put_field(pl, 111, 0x0C, "SECRET");  // unprotected, non-display: the password
+  put_field(pl, 118, 0x20, "OK");      // protected again: display resumes
   return pl;
 }
 
@@ -39,7 +39,8 @@ TEST(CellText, EveryFieldKindButNonDisplayGivesItsText) {
   const auto rows = screen_text(pl, g);
   ASSERT_EQ(rows.size(), 24u);
   EXPECT_EQ(rows[0], std::string(80, ' '));
-  EXPECT_EQ(rows[1], " USERID TSO ALICE HOT 42" + std::string(14, ' ') + " OK" + std::string(39, ' '));
+  EXPECT_EQ(rows[1],
+            " USERID TSO ALICE HOT 42" + std::string(14, ' ') + " OK" + std::string(39, ' '));
   for (const auto& row : rows) {
     EXPECT_EQ(row.size(), 80u);
     EXPECT_EQ(row.find("SECRET"), std::string::npos);
@@ -89,8 +90,8 @@ TEST(CellText, GraphicEscapePositionsPrintTheirLookAlikes) {
     char look_alike;
   };
   const Case cases[] = {
-      {0x00, ' '}, {0x1F, ' '}, {0x20, ' '}, {0x41, 'A'}, {0x51, 'J'},  {0x62, 'S'},
-      {0x70, 'O'}, {0x85, '|'}, {0xA2, '-'}, {0xC5, '+'}, {0xBD, ']'},  {0xD4, '+'},
+      {0x00, ' '}, {0x1F, ' '}, {0x20, ' '},    {0x41, 'A'},    {0x51, 'J'},    {0x62, 'S'},
+      {0x70, 'O'}, {0x85, '|'}, {0xA2, '-'},    {0xC5, '+'},    {0xBD, ']'},    {0xD4, '+'},
       {0xE1, '1'}, {0xF9, '9'}, {0xFA, '\xFA'}, {0xFF, '\xFF'}, {0x86, '\x86'},
   };
   Planes pl;

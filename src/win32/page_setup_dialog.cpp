@@ -18,8 +18,9 @@ namespace {
 
 namespace byte = print::layout_byte;
 
-// The highlighting choices, by print setting byte: 0 with attributes, 1 plain, 2 plain bold.
-constexpr std::array<const wchar_t*, 3> kHighlighting = {L"hilite", L"regular", L"bold"};
+// The highlighting choices, by print setting byte: 0 intensified fields in bold, 1 all in the
+// normal font, 2 all in the bold one.
+constexpr std::array<const wchar_t*, 3> kHighlighting = {L"bold", L"regular", L"hilite"};
 constexpr std::array<const wchar_t*, 4> kFaces = {L"Courier New", L"Courier", L"Lucida Console",
                                                   L"Fixedsys"};
 
@@ -82,7 +83,8 @@ void store_layout(HWND dialog, PageSetupState& s) {
 }
 
 void show_layout(HWND dialog, PageSetupState& s) {
-  CheckRadioButton(dialog, IDC_PAGE_MODE_FIRST, IDC_PAGE_MODE_PC_PRINT, IDC_PAGE_MODE_FIRST + s.mode);
+  CheckRadioButton(dialog, IDC_PAGE_MODE_FIRST, IDC_PAGE_MODE_PC_PRINT,
+                   IDC_PAGE_MODE_FIRST + s.mode);
   const auto& v = layout_values(s);
   const int orientation = v[byte::kOrientation] <= 2 ? v[byte::kOrientation] : 0;
   CheckRadioButton(dialog, IDC_PAGE_ORIENT_DEFAULT, IDC_PAGE_ORIENT_LANDSCAPE,
@@ -108,12 +110,13 @@ void init(HWND dialog, PageSetupState& s) {
     names.push_back(v.printer_name);  // a printer that is gone still shows what is set
   }
   for (const auto& name : names) {
-    const LRESULT at = SendMessageW(printer, CB_ADDSTRING, 0,
-                                    reinterpret_cast<LPARAM>(widen(name).c_str()));
+    const LRESULT at =
+        SendMessageW(printer, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(name).c_str()));
     if (name == v.printer_name) SendMessageW(printer, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
   }
   for (const wchar_t* h : kHighlighting) {
-    SendDlgItemMessageW(dialog, IDC_PAGE_HIGHLIGHTING, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(h));
+    SendDlgItemMessageW(dialog, IDC_PAGE_HIGHLIGHTING, CB_ADDSTRING, 0,
+                        reinterpret_cast<LPARAM>(h));
   }
   SendDlgItemMessageW(dialog, IDC_PAGE_HIGHLIGHTING, CB_SETCURSEL,
                       v.print_setting < kHighlighting.size() ? v.print_setting : 0, 0);

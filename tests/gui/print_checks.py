@@ -2,18 +2,20 @@
 """Printing and saving the screen in pelko32.exe, on a real printer queue: a private cupsd with a
 cups-pdf queue (tests/gui/cups_queue.py), the PDFs read back with pdftotext.
 
-usage: print_checks.py screen|two_up|file|no_printer|not_found|save PELKO32_EXE WINTOOL_EXE
-                       PELKO DEMOHOST KEYMAP_GEN KEYMAP_TXT ARTIFACT_DIR
+usage: print_checks.py screen|two_up|file|host_print|no_printer|not_found|save PELKO32_EXE
+                       WINTOOL_EXE PELKO DEMOHOST KEYMAP_GEN KEYMAP_TXT ARTIFACT_DIR
 
 screen:     File > Print Screen of the demo host's data set list gives one PDF page whose text
             holds every row of the screen, as the native client shows it, in its own row: the
             rows' heights on the page step evenly with the row number. Print Screen Ask opens
-            the print dialog (the keyboard LOCKED meanwhile), and its OK prints the same.
+            the print dialog (the keyboard LOCKED meanwhile), and its OK prints the same;
+            Landscape chosen in Page Setup prints it on a landscape page.
 two_up:     Page Setup turned to Two Up, then Print Screen on the main menu, Enter on "3" and
             Print Screen on the data set list give one page with the menu above the list; the
             Page Setup choice is kept in the session file.
-file:       a key bound to PrintPCFile prints pko$prnt.txt: its short lines as they are, its
+file:       a key bound to PrintPCFile prints pko$prntA.txt: its short lines as they are, its
             300-character line as 132, 132 and 36 characters on lines of their own.
+host_print: the demo host's PCPRINT at its READY prompt prints the host's text as a file print.
 no_printer: without any printer, Print Screen says "No printer is installed." in a
             "Printer Error" box.
 not_found:  a session whose printer name is not installed says "Printer not found - NAME".
@@ -39,7 +41,7 @@ from wine_session import wait_for_window, wine_session  # noqa: E402
 
 WM_COMMAND = 273
 PRINT_SCREEN, PRINT_SCREEN_ASK, PAGE_SETUP, SAVE_SCREEN = 1006, 1007, 1008, 1009
-IDC_PAGE_TWO_UP = 1114
+IDC_PAGE_LANDSCAPE, IDC_PAGE_TWO_UP = 1112, 1114
 MESSAGE_BOX_TEXT = 65535
 TITLE = 'Pelko A UNLOCKED'
 PRINTER_NAME = 0xAF1  # the profile's printer name, 34 bytes
@@ -59,6 +61,19 @@ def words(pdf):
             text = m.group(3).replace('&amp;', '&').replace('&lt;', '<').replace('&gt;', '>')
             out.append((page, float(m.group(2)), float(m.group(1)), text))
     return out
+
+
+def page_size(pdf):
+    """(width, height) of the PDF's first page in points, as it is shown: a landscape page is
+    a portrait one turned by 90 degrees."""
+    info = subprocess.run(['pdfinfo', pdf], capture_output=True, text=True, check=True).stdout
+    size = re.search(r'Page size:\s+([\d.]+) x ([\d.]+)', info)
+    rotation = re.search(r'Page rot:\s+(\d+)', info)
+    if not size:
+        return (0.0, 0.0)
+    width, height = float(size.group(1)), float(size.group(2))
+    turned = rotation and int(rotation.group(1)) % 180 == 90
+    return (height, width) if turned else (width, height)
 
 
 def lines_of(pdf):
@@ -176,6 +191,23 @@ def check_screen(run, host, queue):
             keep_artifacts(run, pdfs[1:], 'screen_ask')
             check_rows(rows_on_page(lines_of(pdfs[1]), reference), 'the asked print')
         check(wait_for_window(env, TITLE, 10), 'UNLOCKED again after the asked print')
+
+        # Landscape chosen in Page Setup goes into the printer's settings: the page turns.
+        run.post(TITLE, WM_COMMAND, PAGE_SETUP)
+        if not check(wait_for_window(env, 'Page Setup', 20), 'Page Setup opens'):
+            return
+        run.tool('press', 'Page Setup', str(IDC_PAGE_LANDSCAPE))
+        run.tool('press', 'Page Setup', '1')
+        check(wait_until(lambda: not window_exists(env, 'Page Setup'), 10), 'OK closes it')
+        run.post(TITLE, WM_COMMAND, PRINT_SCREEN)
+        pdfs = queue.wait_pdfs(3)
+        if check(len(pdfs) == 3, f'a third PDF in landscape: {pdfs}'):
+            keep_artifacts(run, pdfs[2:], 'screen_landscape')
+            width, height = page_size(pdfs[2])
+            check(width > height, f'a landscape page: {width} x {height}')
+            check(page_size(pdfs[0])[0] < page_size(pdfs[0])[1],
+                  f'the first print was portrait: {page_size(pdfs[0])}')
+            check_rows(rows_on_page(lines_of(pdfs[2]), reference), 'the landscape print')
     finally:
         run.end_all([program])
 
@@ -233,7 +265,8 @@ def bind_alt(run, keymap_gen, keymap_txt, letter, function):
 def check_file(run, host, queue, keymap_gen, keymap_txt):
     bind_alt(run, keymap_gen, keymap_txt, 'P', 'PrintPCFile')
     digits = ''.join(str(i % 10) for i in range(300))
-    with open(os.path.join(run.install, 'pko$prnt.txt'), 'w') as f:
+    # The host's PC print data of session A waits in this file.
+    with open(os.path.join(run.install, 'pko$prntA.txt'), 'w') as f:
         f.write('PC PRINT FIRST LINE\n' + digits + '\nPC PRINT LAST LINE\n')
     env = queue.env(run.env)
     program = start(env, run.exe, '/H', f'127.0.0.1:{host.port}')
@@ -253,6 +286,32 @@ def check_file(run, host, queue, keymap_gen, keymap_txt):
         heights = [y for _, y, _ in lines_of(pdfs[0])]
         steps = [b - a for a, b in zip(heights, heights[1:])]
         check(steps and max(steps) - min(steps) < 1, f'one line height throughout: {heights}')
+    finally:
+        run.end_all([program])
+
+
+def check_host_print(run, host, queue):
+    """The host's PC print, from the demo host's READY prompt: the text it sends is printed as a
+    file print on the default printer."""
+    env = queue.env(run.env)
+    program = start(env, run.exe, '/H', f'127.0.0.1:{host.port}')
+    try:
+        if not check(wait_for_window(env, TITLE, 30), 'the session reaches the READY prompt'):
+            return
+        point_at_terminal(env, run.wintool, TITLE)
+        wait_until(lambda: False, 0.3)
+        before = len(host.inbound())
+        type_text(env, 'pcprint PRINTED BY THE HOST')
+        key(env, 'Return')
+        host.wait_inbound(before + 1)
+        pdfs = queue.wait_pdfs(1)
+        if not check(len(pdfs) == 1, f'one PDF from the host\'s PC print: {pdfs}'):
+            return
+        keep_artifacts(run, pdfs, 'host')
+        lines = [t for _, _, t in lines_of(pdfs[0])]
+        check(lines == ['PRINTED BY THE HOST'], f'the host\'s text printed: {lines}')
+        info = subprocess.run(['pdfinfo', pdfs[0]], capture_output=True, text=True).stdout
+        check('Pelko tn3270 File Print' in info, f'a file print document:\n{info}')
     finally:
         run.end_all([program])
 
@@ -323,7 +382,7 @@ def main():
         if not os.path.exists(path):
             print(f'{path} is missing: build the native and mingw trees first')
             return 1
-    if mode not in ('screen', 'two_up', 'file', 'no_printer', 'not_found', 'save'):
+    if mode not in ('screen', 'two_up', 'file', 'host_print', 'no_printer', 'not_found', 'save'):
         print(f'unknown mode {mode}')
         return 2
     os.makedirs(artifacts, exist_ok=True)
@@ -333,7 +392,7 @@ def main():
         run = GuiRun(env, wintool, pelko, artifacts, install, 'print')
         set_session_option(pelko, run.session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID &STATUS')
         set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
-        host = Host(demohost, tmp)
+        host = Host(demohost, tmp, *(['--start', 'ready'] if mode == 'host_print' else []))
         try:
             if mode == 'save':
                 check_save(run, host, keymap_gen, keymap_txt)
@@ -352,6 +411,8 @@ def main():
                                           'Printer not found - NoSuchPrinter')
                         elif mode == 'file':
                             check_file(run, host, queue, keymap_gen, keymap_txt)
+                        elif mode == 'host_print':
+                            check_host_print(run, host, queue)
                         else:
                             {'screen': check_screen, 'two_up': check_two_up}[mode](run, host,
                                                                                   queue)
