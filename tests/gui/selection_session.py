@@ -169,8 +169,23 @@ def check_copy(run, host, screens):
     key(run.env, 'ctrl+c')
     expected = '\n'.join(menu[r][3:21] for r in range(3, 6))
     got = wait_until(run.x_clipboard, 10, ready=lambda t: t is not None and t.strip())
-    check(got is not None and got.replace('\r\n', '\n') == expected,
+    check(isinstance(got, str) and got.replace('\r\n', '\n') == expected,
           f'the X clipboard holds the box: {got!r}, expected {expected!r}')
+
+    # A second copy; two pastes at once in the option field take it and then the first copy
+    # from copy buffer 2, whose digit the status line shows until another key ends the series.
+    run.drag((4, 3), (4, 6))
+    run.release()
+    key(run.env, 'ctrl+c')
+    time.sleep(0.3)
+    r, c = screens[1][1]
+    run.click(r, c)
+    key(run.env, 'ctrl+v', 'ctrl+v')
+    digit = wait_until(run.status_text, 10, ready=lambda t: len(t) > 67 and t[67] == '2')
+    check(digit, f'the status line shows copy buffer 2: {run.status_text()!r}')
+    key(run.env, 'Right')
+    check(wait_until(run.status_text, 10, ready=lambda t: len(t) > 67 and t[67] == ' '),
+          f'and no digit once another key ended the series: {run.status_text()!r}')
 
 
 def check_paste(run, host, screens):
@@ -198,11 +213,12 @@ def check_paste(run, host, screens):
     run.set_x_clipboard('6')
     key(run.env, 'ctrl+v')
     time.sleep(0.3)
+    sent = len(host.inbound())
     key(run.env, 'Return')
-    records = host.wait_inbound(len(host.inbound()) + 1)
-    _, _, fields = fields_of(host.inbound()[-1])
-    check(fields.get(mr * 80 + mc) == ebcdic('6'),
-          f'Ctrl+V put 6 into the option field: {fields}')
+    if check(host.wait_inbound(sent + 1), 'Enter sent the menu'):
+        _, _, fields = fields_of(host.inbound()[sent])
+        check(fields.get(mr * 80 + mc) == ebcdic('6'),
+              f'Ctrl+V put 6 into the option field: {fields}')
 
 
 def check_dnd(run, host, screens):
