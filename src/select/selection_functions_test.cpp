@@ -478,6 +478,55 @@ TEST_F(SelectTest, AutoCopyOnRelease) {
   EXPECT_EQ(row(0), "!~~~~~~~~~") << "Ctrl cuts";
 }
 
+TEST_F(SelectTest, SelectArrowsGrowTheBoxFromItsCorner) {
+  draw(session.screen, {"|~~~~~~~~~", "|~~~~~~~~~", "|~~~~~~~~~"});
+  cursor(1, 8);
+  key("SelectRight");
+  EXPECT_EQ(sel.box(), (Box{8, 1, 8, 1})) << "the first one starts at the cursor";
+  key("SelectRight");
+  key("SelectRight");
+  EXPECT_EQ(sel.box(), (Box{8, 1, 9, 1})) << "not past the edge";
+  key("SelectDown");
+  key("SelectDown");
+  key("SelectLeft");
+  EXPECT_EQ(sel.box(), (Box{8, 1, 8, 2}));
+  EXPECT_EQ(session.screen.ps.cursor, testing::at(session.screen, 2, 8));
+  key("SelectUp");
+  key("SelectUp");
+  EXPECT_EQ(sel.box(), (Box{8, 0, 8, 1})) << "the corner moves above the fixed one";
+}
+
+class RecordingMacro final : public keyboard::MacroHooks {
+ public:
+  void play(std::string_view) override {}
+  bool recording() override { return true; }
+  void record_key(KeyWord key, int row, int column) override {
+    recorded.push_back({key.code, row, column});
+  }
+  void control(keyboard::Oper) override {}
+  std::string keyboard_macro_name(std::uint8_t) override { return {}; }
+  struct Record {
+    std::uint8_t code;
+    int row, column;
+    friend bool operator==(const Record&, const Record&) = default;
+  };
+  std::vector<Record> recorded;
+};
+
+TEST_F(SelectTest, ADrawnBoxIsRecordedAsItsTwoCorners) {
+  draw(session.screen, {"|~~~~~~~~~", "|~~~~~~~~~", "|~~~~~~~~~"});
+  RecordingMacro macro;
+  session.keys.hooks().macro = &macro;
+  sel.left_down({2, 7});
+  sel.mouse_move({0, 3});
+  sel.left_up();
+  const std::vector<RecordingMacro::Record> expected = {
+      {keyboard::code_of(Edit::SelectLocation1), 3, 8},
+      {keyboard::code_of(Edit::SelectLocation2), 1, 4}};
+  EXPECT_EQ(macro.recorded, expected);
+  session.keys.hooks().macro = keyboard::DispatcherHooks::nulls().macro;
+}
+
 TEST_F(SelectTest, DragAndDropCopiesMovesAndInserts) {
   sel.options.drag_and_drop = true;
   const auto select_word_at_start = [&] {

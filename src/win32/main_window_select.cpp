@@ -184,6 +184,8 @@ std::optional<keyboard::KeyWord> MainWindow::edit_menu(
   }
   POINT p;
   GetCursorPos(&p);
+  // A menu of a window that is not in front stays open after a click elsewhere.
+  SetForegroundWindow(hwnd_);
   const auto chosen = static_cast<UINT>(TrackPopupMenu(
       menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, p.x, p.y, 0, hwnd_,
       nullptr));

@@ -2,13 +2,15 @@
 """The mouse, selection, copy and paste, drag-and-drop and find in pelko32.exe's real window,
 against the demo host, with the X clipboard on the other side.
 
-usage: selection_session.py click|copy|paste|dnd|find|menu PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST
-                            ARTIFACT_DIR
+usage: selection_session.py click|copy|auto|paste|dnd|find|menu PELKO32_EXE WINTOOL_EXE PELKO
+                            DEMOHOST ARTIFACT_DIR
 
 click: a left click on a cell of the menu moves the cursor there (the status line's row and
        column), as the shipped keyboard file binds the left click; typed text then lands there.
 copy:  a drag over the menu selects (the status line shows the box's size, the box is drawn
        inverted) and Ctrl+C puts exactly those characters on the X clipboard.
+auto:  with ENABLEAUTOCUT/COPY on (and drag-and-drop off), releasing the button after a drag
+       puts the box on the X clipboard at once.
 paste: text put on the X clipboard by xclip, with characters beyond ASCII, goes into the logon
        panel's two fields by Paste Field, and into the option field by Ctrl+V; the host receives
        them in its code page.
@@ -169,8 +171,34 @@ def check_copy(run, host, screens):
     key(run.env, 'ctrl+c')
     expected = '\n'.join(menu[r][3:21] for r in range(3, 6))
     got = wait_until(run.x_clipboard, 10, ready=lambda t: t is not None and t.strip())
-    check(got is not None and got.replace('\r\n', '\n') == expected,
+    check(isinstance(got, str) and got.replace('\r\n', '\n') == expected,
           f'the X clipboard holds the box: {got!r}, expected {expected!r}')
+
+    # A second copy; two pastes at once in the option field take it and then the first copy
+    # from copy buffer 2, whose digit the status line shows until another key ends the series.
+    run.drag((4, 3), (4, 6))
+    run.release()
+    key(run.env, 'ctrl+c')
+    time.sleep(0.3)
+    r, c = screens[1][1]
+    run.click(r, c)
+    key(run.env, 'ctrl+v', 'ctrl+v')
+    digit = wait_until(run.status_text, 10, ready=lambda t: len(t) > 67 and t[67] == '2')
+    check(digit, f'the status line shows copy buffer 2: {run.status_text()!r}')
+    key(run.env, 'Right')
+    check(wait_until(run.status_text, 10, ready=lambda t: len(t) > 67 and t[67] == ' '),
+          f'and no digit once another key ended the series: {run.status_text()!r}')
+
+
+def check_auto(run, host, screens):
+    menu = screens[1][0]
+    run.set_x_clipboard('before')
+    run.drag((5, 3), (6, 10))
+    run.release()
+    expected = '\n'.join(menu[r][3:11] for r in (5, 6))
+    got = wait_until(run.x_clipboard, 10,
+                     ready=lambda t: isinstance(t, str) and t.replace('\r\n', '\n') == expected)
+    check(got, f'the release copied the box: {run.x_clipboard()!r}, expected {expected!r}')
 
 
 def check_paste(run, host, screens):
@@ -198,11 +226,12 @@ def check_paste(run, host, screens):
     run.set_x_clipboard('6')
     key(run.env, 'ctrl+v')
     time.sleep(0.3)
+    sent = len(host.inbound())
     key(run.env, 'Return')
-    records = host.wait_inbound(len(host.inbound()) + 1)
-    _, _, fields = fields_of(host.inbound()[-1])
-    check(fields.get(mr * 80 + mc) == ebcdic('6'),
-          f'Ctrl+V put 6 into the option field: {fields}')
+    if check(host.wait_inbound(sent + 1), 'Enter sent the menu'):
+        _, _, fields = fields_of(host.inbound()[sent])
+        check(fields.get(mr * 80 + mc) == ebcdic('6'),
+              f'Ctrl+V put 6 into the option field: {fields}')
 
 
 def check_dnd(run, host, screens):
@@ -212,7 +241,7 @@ def check_dnd(run, host, screens):
     type_text(run.env, 'demo1')
     run.drag((ur, uc), (ur, uc + 4))
     run.release()
-    check(run.status_text().endswith(f'{ur + 1},{uc + 1}') or True, 'selected')
+    check(run.status_ends('1x5'), f'the word is selected: {run.status_text()!r}')
     # Ctrl held while dragging moves the text; the drop puts the box's corner under the grab.
     subprocess.run(['xdotool', 'keydown', 'ctrl'], env=run.env, check=True)
     time.sleep(0.1)
@@ -291,6 +320,9 @@ def main():
         set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
         set_session_option(pelko, run.session, 'CURSOR', 'NORMALCURSORBLINK', '0')
         set_session_option(pelko, run.session, 'CURSOR', 'INSERTCURSORBLINK', '0')
+        if mode == 'auto':
+            set_session_option(pelko, run.session, 'CUT/PASTE', 'ENABLEDRAGANDDROP', '0')
+            set_session_option(pelko, run.session, 'CUT/PASTE', 'ENABLEAUTOCUT/COPY', '1')
         host = Host(demohost, tmp)
         program = None
         try:
@@ -307,13 +339,15 @@ def main():
             run.locate()
             run.move(12, 40)
             time.sleep(0.3)
-            if mode in ('click', 'copy', 'find', 'menu'):
+            if mode in ('click', 'copy', 'auto', 'find', 'menu'):
                 if not log_on(env, wintool, host, TITLE):
                     return 1
                 run.move(12, 40)
                 time.sleep(0.3)
-            {'click': check_click, 'copy': check_copy, 'paste': check_paste, 'dnd': check_dnd,
-             'find': check_find, 'menu': check_menu}[mode](run, host, screens)
+            checks = {'click': check_click, 'copy': check_copy, 'auto': check_auto,
+                      'paste': check_paste, 'dnd': check_dnd, 'find': check_find,
+                      'menu': check_menu}
+            checks[mode](run, host, screens)
         finally:
             if program is not None:
                 run.end_all([program])
