@@ -99,6 +99,16 @@ std::string dialog_session_name(std::string_view typed) {
   return name;
 }
 
+namespace {
+
+std::string with_extension(std::string_view typed) {
+  std::string name(config::trim_blanks(typed));
+  if (!name.empty() && name.find('.') == std::string::npos) name += ".ses";
+  return name;
+}
+
+}  // namespace
+
 SessionDialog::SessionDialog(SessionDialogView& view, SessionDialogHost& host,
                              platform::IniStore& ini, platform::Ui& ui)
     : view_(view), host_(host), ini_(ini), ui_(ui) {}
@@ -110,7 +120,7 @@ void SessionDialog::open() {
   }
   files_ = host_.session_files();
   view_.set_items(kFileList, files_);
-  const std::string last = dialog_session_name(config::read_last_session(ini_));
+  const std::string last = with_extension(config::read_last_session(ini_));
   view_.set_text(kSessionFile, last);
   hosts_ = config::HostList::load(ini_, ui_);
   std::vector<std::string> names;
@@ -321,7 +331,7 @@ void SessionDialog::accept() {
     view_.focus(kHostName);
     return;
   }
-  const std::string name = dialog_session_name(view_.text(kSessionFile));
+  std::string name = dialog_session_name(view_.text(kSessionFile));
   if (name.empty()) {
     ui_.message_box(kNoSessionFileText, kNoSessionFileCaption, platform::MessageIcon::Exclamation,
                     platform::MessageButtons::Ok);
@@ -329,8 +339,11 @@ void SessionDialog::accept() {
     return;
   }
   host_.clear_screen();
-  const bool listed = std::any_of(files_.begin(), files_.end(),
-                                  [&](const std::string& f) { return lower(f) == name; });
+  // A listed file keeps its own spelling, which a file system that tells cases apart needs.
+  const auto listed_file = std::find_if(files_.begin(), files_.end(),
+                                        [&](const std::string& f) { return lower(f) == name; });
+  const bool listed = listed_file != files_.end();
+  if (listed) name = *listed_file;
   bool shortcut = false;
   if (!listed) {
     const auto answer =

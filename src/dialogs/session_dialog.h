@@ -134,7 +134,8 @@ class SessionDialogHost {
 
 // The "*.ses" files of a directory, compared without case, sorted.
 std::vector<std::string> session_files_in(const std::filesystem::path& directory);
-// The name the dialog works with: lower case, ".ses" added when it has no ".".
+// The name a typed session file is accepted as: lower case, ".ses" added when it has no "."; a
+// file of the list that matches it without regard to case keeps its own spelling.
 std::string dialog_session_name(std::string_view typed);
 
 class SessionDialog {
