@@ -69,6 +69,7 @@ int connect_command(const std::vector<std::string>& argv) {
   // The command line's connection into the profile, which the connect takes into the session.
   config::SessionProfile& profile = frame.profile();
   config::set_text(profile.host_name, args.positional[0]);
+  config::set_text(profile.last_host_name, args.positional[0]);  // not the session file's own last host
   if (args.option("tn3270e")) {
     profile.tn3270e_requested = 1;
     config::set_text(profile.lu_name, args.option("lu").value_or(""));
