@@ -248,6 +248,19 @@ HWND ControlDialog::control(std::int16_t id) const {
   return window_of(dialogs::find_window(table_, id));
 }
 
+LRESULT ControlDialog::send(std::int16_t id, UINT msg, WPARAM wp, LPARAM lp) const {
+  HWND w = control(id);
+  return w != nullptr ? SendMessageW(w, msg, wp, lp) : 0;
+}
+
+void ControlDialog::enable(std::int16_t id, bool enabled) const {
+  if (HWND w = control(id); w != nullptr) EnableWindow(w, enabled ? TRUE : FALSE);
+}
+
+void ControlDialog::show(std::int16_t id, bool shown) const {
+  if (HWND w = control(id); w != nullptr) ShowWindow(w, shown ? SW_SHOW : SW_HIDE);
+}
+
 void ControlDialog::repaint(const RECT& r) { InvalidateRect(hwnd_, &r, TRUE); }
 
 INT_PTR CALLBACK ControlDialog::procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

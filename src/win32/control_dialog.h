@@ -38,6 +38,15 @@ class ControlDialog {
 
   HWND handle() const { return hwnd_; }
   HWND control(std::int16_t id) const;
+  // The operations by id that dialogs use instead of control ids; an id no record has goes
+  // nowhere (0).
+  LRESULT send(std::int16_t id, UINT msg, WPARAM wp = 0, LPARAM lp = 0) const;
+  void enable(std::int16_t id, bool enabled) const;
+  void show(std::int16_t id, bool shown) const;
+  bool checked(std::int16_t id) const { return send(id, BM_GETCHECK) == BST_CHECKED; }
+  void check(std::int16_t id, bool on) const {
+    send(id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED);
+  }
   std::span<dialogs::ControlRecord> table() const { return table_; }
   // Repaints the part of the dialog the engine draws in this rectangle.
   void repaint(const RECT& r);
