@@ -51,6 +51,11 @@ std::array<ControlRecord, 5> alias_box_records = {{
     control(K::PushButton, 2, "Cancel", 214, 58, 76, 24),
 }};
 
+// Text limits of the fields, by id.
+struct TextLimit {
+  std::int16_t id;
+  int characters;
+};
 constexpr std::array<TextLimit, 7> kLimits = {{{kPort, 5},
                                                {kSessionFile, 128},
                                                {kHostName, 63},
@@ -77,7 +82,6 @@ int number_of(std::string_view text) {
 
 std::span<ControlRecord> session_box_table() { return session_box_records; }
 std::span<ControlRecord> alias_box_table() { return alias_box_records; }
-std::span<const TextLimit> session_box_limits() { return kLimits; }
 
 std::vector<std::string> session_files_in(const std::filesystem::path& directory) {
   std::vector<std::string> out;

@@ -167,6 +167,16 @@ bool save_link(const dialogs::ShortcutPlan& plan) {
 
 }  // namespace
 
+ControlDialog::ColourOfItem Win32ConfigurationDialogs::colours() const {
+  return [this](std::uint8_t item) {
+    const config::SessionProfile& p = frame_.profile();
+    const auto index =
+        static_cast<std::size_t>(p.colour_foreground[item % config::kColourItemTableSize] & 0x0F);
+    const config::PaletteEntry e = p.palette[index];
+    return RGB(e.red, e.green, e.blue);
+  };
+}
+
 bool Win32ConfigurationDialogs::connect() {
   std::optional<dialogs::SessionDialog> rules;
   ControlDialog* box = nullptr;
@@ -177,7 +187,8 @@ bool Win32ConfigurationDialogs::connect() {
                           rules->open();
                         },
                         [&](std::int16_t id, ControlEvent what) { rules->event(id, what); },
-                        {}});
+                        {}},
+                       colours());
   box = &dialog;
   SessionBoxView view(
       dialog, [&](std::string_view ip_name) { return ask_alias(box->handle(), ip_name); },
@@ -208,7 +219,8 @@ std::optional<std::string> Win32ConfigurationDialogs::ask_alias(HWND owner,
                             answer = narrow(text_of_window(self->control(dialogs::kAliasField)));
                           if (id == 1 || id == 2) self->end(id);
                         },
-                        {}});
+                        {}},
+                       colours());
   self = &dialog;
   dialog.run(owner, L"AliasBox", widen(dialogs::kAliasBoxTitle), dialogs::kAliasBoxWidth,
              dialogs::kAliasBoxHeight);
@@ -264,7 +276,8 @@ std::optional<Win32ConfigurationDialogs::Chosen> Win32ConfigurationDialogs::choo
            self->end(IDCANCEL);
          }
        },
-       {}});
+       {}},
+      colours());
   self = &dialog;
   dialog.run(open_dialog_ != nullptr ? open_dialog_ : owner_, L"GetFileName", widen(title),
              kChooserWidth, kChooserHeight);
@@ -319,7 +332,8 @@ dialogs::IconChoice Win32ConfigurationDialogs::change_icon(bool shortcut) {
                             choice = {};
                             self->end(IDCANCEL);
                           } else if (id == kHelp) {
-                            open_help_keyword(self->handle(), program_directory_, L"change icon");
+                            open_help_keyword(self->handle(), program_directory_,
+                                              widen(dialogs::kIconHelpKeyword).c_str());
                           }
                         },
                         [&](UINT msg, int x, int y) {
@@ -335,7 +349,8 @@ dialogs::IconChoice Win32ConfigurationDialogs::change_icon(bool shortcut) {
                           }
                           if (const auto hit = dialogs::icon_at(x, y)) select(*hit);
                           return true;
-                        }});
+                        }},
+                       colours());
   self = &dialog;
   dialog.run(open_dialog_ != nullptr ? open_dialog_ : owner_, L"ChangeIconBox",
              widen(dialogs::kIconBoxTitle), kWidth, kHeight);
