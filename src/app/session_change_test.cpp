@@ -84,7 +84,12 @@ class SessionChangeTest : public ::testing::Test {
     }
     old_ = fs::current_path();
     fs::current_path(dir_);
-    frame_.emplace(FramePlatform{ui, clock, socket, ini, host, dir_});
+    make_frame({});
+  }
+  void make_frame(CommandLine command_line) {
+    dialogs.reset();
+    frame_.reset();
+    frame_.emplace(FramePlatform{ui, clock, socket, ini, host, dir_}, std::move(command_line));
     dialogs.emplace(*frame_, ini, ui);
     Subsystems s;
     s.dialogs = &*dialogs;
@@ -154,6 +159,25 @@ TEST_F(SessionChangeTest, ReconnectAskOpensTheDialogEvenWithASessionFile) {
   press(keyboard::Oper::ReconnectAsk);
   EXPECT_EQ(dialogs->connects, 2);
   EXPECT_EQ(socket.opened.size(), opened);
+}
+
+TEST_F(SessionChangeTest, AHostFromTheCommandLineIsWhatReconnectGoesBackTo) {
+  // The session file remembers another host it was last connected to.
+  ASSERT_EQ(frame().start().kind, StartupResult::Kind::Running);
+  config::set_text(frame().profile().host_name, "old.example");
+  config::set_text(frame().profile().last_host_name, "127.0.0.3");
+  frame().save_session_file();
+  for (const char* line : {"TN3270://127.0.0.7/", "/H 127.0.0.8"}) {
+    make_frame(parse_command_line(line));
+    ASSERT_EQ(frame().start().kind, StartupResult::Kind::Running);
+    frame().first_paint();
+    ASSERT_FALSE(socket.opened.empty());
+    const std::string wanted = socket.opened.back().address;
+    EXPECT_EQ(wanted, std::string_view(line).find("TN3270") == 0 ? "127.0.0.7" : "127.0.0.8");
+    press(keyboard::Oper::Reconnect);
+    EXPECT_EQ(socket.opened.back().address, wanted) << line;
+    EXPECT_EQ(dialogs->connects, 0);
+  }
 }
 
 TEST_F(SessionChangeTest, SaveSessionAsWritesTheNewFileAndTheIconIsKeptInIt) {

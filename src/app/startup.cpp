@@ -49,6 +49,8 @@ FirstPaintAction first_paint_action(const CommandLine& command_line,
   } else if (!url.empty()) {
     action.kind = FirstPaintAction::Kind::ConnectToHost;
     action.host = url.substr(0, url.size() - 1);  // the closing "/", or whatever stands last
+    // The host connected to is the one a reconnect goes back to, whichever option named it.
+    action.also_last_host = true;
   } else if (!host.empty()) {
     action.kind = FirstPaintAction::Kind::ConnectToHost;
     action.host = host;

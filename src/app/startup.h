@@ -63,7 +63,7 @@ struct FirstPaintAction {
   enum class Kind : std::uint8_t { ConnectToHost, SessionChange };
   Kind kind = Kind::SessionChange;
   std::string host;                  // ConnectToHost: the new HOSTNAME
-  bool also_last_host = false;       // "/H" also becomes the host last connected to
+  bool also_last_host = false;       // the host also becomes the host last connected to
   bool clear_session_file = false;   // SessionChange without a command-line session file
 };
 FirstPaintAction first_paint_action(const CommandLine& command_line,

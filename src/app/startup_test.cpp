@@ -63,7 +63,7 @@ TEST(FirstPaint, UrlThenHostThenSessionChange) {
   auto url = first_paint_action(parse_command_line("TN3270://host:99/ /H other"), false);
   EXPECT_EQ(url.kind, FirstPaintAction::Kind::ConnectToHost);
   EXPECT_EQ(url.host, "host:99");
-  EXPECT_FALSE(url.also_last_host);
+  EXPECT_TRUE(url.also_last_host);
   // The last character goes whatever it is.
   EXPECT_EQ(first_paint_action(parse_command_line("TN3270://hostx"), false).host, "host");
   auto secure = first_paint_action(parse_command_line("tn3270s://host.example:2992/"), false);

@@ -51,6 +51,11 @@ std::array<ControlRecord, 5> alias_box_records = {{
     control(K::PushButton, 2, "Cancel", 214, 58, 76, 24),
 }};
 
+// Text limits of the fields, by id.
+struct TextLimit {
+  std::int16_t id;
+  int characters;
+};
 constexpr std::array<TextLimit, 7> kLimits = {{{kPort, 5},
                                                {kSessionFile, 128},
                                                {kHostName, 63},
@@ -77,7 +82,6 @@ int number_of(std::string_view text) {
 
 std::span<ControlRecord> session_box_table() { return session_box_records; }
 std::span<ControlRecord> alias_box_table() { return alias_box_records; }
-std::span<const TextLimit> session_box_limits() { return kLimits; }
 
 std::vector<std::string> session_files_in(const std::filesystem::path& directory) {
   std::vector<std::string> out;
@@ -99,6 +103,16 @@ std::string dialog_session_name(std::string_view typed) {
   return name;
 }
 
+namespace {
+
+std::string with_extension(std::string_view typed) {
+  std::string name(config::trim_blanks(typed));
+  if (!name.empty() && name.find('.') == std::string::npos) name += ".ses";
+  return name;
+}
+
+}  // namespace
+
 SessionDialog::SessionDialog(SessionDialogView& view, SessionDialogHost& host,
                              platform::IniStore& ini, platform::Ui& ui)
     : view_(view), host_(host), ini_(ini), ui_(ui) {}
@@ -110,7 +124,7 @@ void SessionDialog::open() {
   }
   files_ = host_.session_files();
   view_.set_items(kFileList, files_);
-  const std::string last = dialog_session_name(config::read_last_session(ini_));
+  const std::string last = with_extension(config::read_last_session(ini_));
   view_.set_text(kSessionFile, last);
   hosts_ = config::HostList::load(ini_, ui_);
   std::vector<std::string> names;
@@ -321,7 +335,7 @@ void SessionDialog::accept() {
     view_.focus(kHostName);
     return;
   }
-  const std::string name = dialog_session_name(view_.text(kSessionFile));
+  std::string name = dialog_session_name(view_.text(kSessionFile));
   if (name.empty()) {
     ui_.message_box(kNoSessionFileText, kNoSessionFileCaption, platform::MessageIcon::Exclamation,
                     platform::MessageButtons::Ok);
@@ -329,8 +343,11 @@ void SessionDialog::accept() {
     return;
   }
   host_.clear_screen();
-  const bool listed = std::any_of(files_.begin(), files_.end(),
-                                  [&](const std::string& f) { return lower(f) == name; });
+  // A listed file keeps its own spelling, which a file system that tells cases apart needs.
+  const auto listed_file = std::find_if(files_.begin(), files_.end(),
+                                        [&](const std::string& f) { return lower(f) == name; });
+  const bool listed = listed_file != files_.end();
+  if (listed) name = *listed_file;
   bool shortcut = false;
   if (!listed) {
     const auto answer =

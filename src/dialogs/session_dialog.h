@@ -70,12 +70,6 @@ inline constexpr std::uint32_t kStyleComboDropDown = 0x0002 | 0x0040;  // drop-d
 // The tables, with their window fields; one dialog of each kind is open at a time.
 std::span<ControlRecord> session_box_table();
 std::span<ControlRecord> alias_box_table();
-// Text limits of the session dialog's fields, by id.
-struct TextLimit {
-  std::int16_t id;
-  int characters;
-};
-std::span<const TextLimit> session_box_limits();
 
 // The client size of the two dialogs.
 inline constexpr int kSessionBoxWidth = 430;
@@ -134,7 +128,8 @@ class SessionDialogHost {
 
 // The "*.ses" files of a directory, compared without case, sorted.
 std::vector<std::string> session_files_in(const std::filesystem::path& directory);
-// The name the dialog works with: lower case, ".ses" added when it has no ".".
+// The name a typed session file is accepted as: lower case, ".ses" added when it has no "."; a
+// file of the list that matches it without regard to case keeps its own spelling.
 std::string dialog_session_name(std::string_view typed);
 
 class SessionDialog {

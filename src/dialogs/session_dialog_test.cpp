@@ -214,6 +214,18 @@ TEST_F(SessionDialogTest, ANewSessionFileAsksCancelChangesNothingNoCreatesYesMak
   EXPECT_TRUE(std::filesystem::exists("third.ses"));
 }
 
+TEST_F(SessionDialogTest, ATypedNameOfAListedFileKeepsTheFilesSpelling) {
+  write_session("Prod.ses", "prod", 0);
+  ini.write_string("Pelko", "Hostnames", "prod,");
+  SessionDialog& d = open();
+  view.texts[kSessionFile] = "PROD";
+  d.event(kAccept, ControlEvent::Clicked);
+  ASSERT_TRUE(view.result);
+  EXPECT_TRUE(ui.messages.empty());  // not taken for a new file
+  EXPECT_EQ(config::text_of(host.file.profile.session_file), "Prod.ses");
+  EXPECT_EQ(ini_key("LastSession"), "Prod.ses");
+}
+
 TEST_F(SessionDialogTest, ChoosingAFileLoadsAndPreviewsIt) {
   ini.write_string("Pelko", "Hostnames", "prod,test,");
   ini.write_string("Pelko", "LastSession", "standard.ses");

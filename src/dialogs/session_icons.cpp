@@ -1,6 +1,5 @@
 #include "dialogs/session_icons.h"
 
-#include <cstdio>
 
 namespace pelko::dialogs {
 namespace {
@@ -65,12 +64,6 @@ std::string joined(std::string_view folder, std::string_view name) {
 }
 
 }  // namespace
-
-std::string icon_resource_name(int icon) {
-  char name[16];
-  std::snprintf(name, sizeof name, "pelko%02d", icon);
-  return name;
-}
 
 std::span<ControlRecord> icon_box_table() { return icon_box_records; }
 ControlRecord& selection_frame() { return icon_box_records[kFrameRecord]; }

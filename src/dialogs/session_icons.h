@@ -46,8 +46,6 @@ inline constexpr std::array<IconColour, kColouredIcons> kIconColours = {{{0x40, 
                                                                          {0x80, 0x00, 0x80},
                                                                          {0x00, 0x00, 0x00}}};
 
-// "pelko00".."pelko11".
-std::string icon_resource_name(int icon);
 // The table of the dialog; record `selection_frame_record()` is the frame around the selection.
 std::span<ControlRecord> icon_box_table();
 ControlRecord& selection_frame();

@@ -16,7 +16,7 @@ TEST(SessionIcons, PressesHitAnIconWithinItsMargins) {
   place_selection_frame(9);
   EXPECT_EQ(selection_frame().x, 48);
   EXPECT_EQ(selection_frame().y, 68);
-  EXPECT_EQ(icon_resource_name(11), "pelko11");
+  EXPECT_EQ(find_record(icon_box_table(), 11)->label(), "pelko11");
   EXPECT_EQ(find_record(icon_box_table(), icon_box::kToDesktop)->label(), "Add icon to Desktop");
 }
 

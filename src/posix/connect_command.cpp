@@ -84,6 +84,7 @@ int connect_command(const std::vector<std::string>& argv) {
     return kExitUsage;
   }
   config::set_text(profile.host_name, host);
+  config::set_text(profile.last_host_name, host);  // not the session file's own last host
   if (const auto ca = args.option("ca-file")) frame.set_tls_ca_file(*ca);
   for (auto [it, end] = args.options.equal_range("trust"); it != end; ++it) {
     const std::string fingerprint = net::normal_fingerprint(it->second);

@@ -124,6 +124,7 @@ int replay_command(const std::vector<std::string>& argv) {
   }
   config::SessionProfile& profile = frame.profile();
   config::set_text(profile.host_name, "127.0.0.1");
+  config::set_text(profile.last_host_name, "127.0.0.1");  // not the session file's own last host
   profile.tn3270e_requested = 0;
   net::Connection& connection = frame.session().connection;
   connection.connect_session(net::ConnectReason::Interactive);

@@ -43,15 +43,9 @@ class ControlsView : public dialogs::SessionDialogView {
     SetWindowTextW(d_.control(id), widen(text).c_str());
   }
   std::string text(std::int16_t id) override { return narrow(text_of_window(d_.control(id))); }
-  void set_checked(std::int16_t id, bool checked) override {
-    SendMessageW(d_.control(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-  }
-  bool checked(std::int16_t id) override {
-    return SendMessageW(d_.control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-  }
-  void enable(std::int16_t id, bool enabled) override {
-    EnableWindow(d_.control(id), enabled ? TRUE : FALSE);
-  }
+  void set_checked(std::int16_t id, bool checked) override { d_.check(id, checked); }
+  bool checked(std::int16_t id) override { return d_.checked(id); }
+  void enable(std::int16_t id, bool enabled) override { d_.enable(id, enabled); }
   void focus(std::int16_t id) override {
     // After the message that lost it has been handled.
     PostMessageW(d_.handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(d_.control(id)), TRUE);
@@ -173,6 +167,16 @@ bool save_link(const dialogs::ShortcutPlan& plan) {
 
 }  // namespace
 
+ControlDialog::ColourOfItem Win32ConfigurationDialogs::colours() const {
+  return [this](std::uint8_t item) {
+    const config::SessionProfile& p = frame_.profile();
+    const auto index =
+        static_cast<std::size_t>(p.colour_foreground[item % config::kColourItemTableSize] & 0x0F);
+    const config::PaletteEntry e = p.palette[index];
+    return RGB(e.red, e.green, e.blue);
+  };
+}
+
 bool Win32ConfigurationDialogs::connect() {
   std::optional<dialogs::SessionDialog> rules;
   ControlDialog* box = nullptr;
@@ -183,7 +187,8 @@ bool Win32ConfigurationDialogs::connect() {
                           rules->open();
                         },
                         [&](std::int16_t id, ControlEvent what) { rules->event(id, what); },
-                        {}});
+                        {}},
+                       colours());
   box = &dialog;
   SessionBoxView view(
       dialog, [&](std::string_view ip_name) { return ask_alias(box->handle(), ip_name); },
@@ -214,7 +219,8 @@ std::optional<std::string> Win32ConfigurationDialogs::ask_alias(HWND owner,
                             answer = narrow(text_of_window(self->control(dialogs::kAliasField)));
                           if (id == 1 || id == 2) self->end(id);
                         },
-                        {}});
+                        {}},
+                       colours());
   self = &dialog;
   dialog.run(owner, L"AliasBox", widen(dialogs::kAliasBoxTitle), dialogs::kAliasBoxWidth,
              dialogs::kAliasBoxHeight);
@@ -230,8 +236,7 @@ std::optional<Win32ConfigurationDialogs::Chosen> Win32ConfigurationDialogs::choo
   const auto take = [&] {
     Chosen c;
     c.name = std::string(config::trim_blanks(narrow(text_of_window(self->control(kChooserName)))));
-    c.create_icon =
-        SendMessageW(self->control(kChooserCreateIcon), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    c.create_icon = self->checked(kChooserCreateIcon);
     if (c.name.empty()) return;
     chosen = c;
     self->end(IDOK);
@@ -254,7 +259,7 @@ std::optional<Win32ConfigurationDialogs::Chosen> Win32ConfigurationDialogs::choo
          SendMessageW(name, EM_LIMITTEXT, 127, 0);
          SendMessageW(name, EM_SETSEL, 0, -1);
          SetFocus(name);
-         if (!with_create_icon) ShowWindow(self->control(kChooserCreateIcon), SW_HIDE);
+         self->show(kChooserCreateIcon, with_create_icon);
        },
        [&](std::int16_t id, ControlEvent what) {
          if (id == kChooserList &&
@@ -271,7 +276,8 @@ std::optional<Win32ConfigurationDialogs::Chosen> Win32ConfigurationDialogs::choo
            self->end(IDCANCEL);
          }
        },
-       {}});
+       {}},
+      colours());
   self = &dialog;
   dialog.run(open_dialog_ != nullptr ? open_dialog_ : owner_, L"GetFileName", widen(title),
              kChooserWidth, kChooserHeight);
@@ -303,51 +309,48 @@ dialogs::IconChoice Win32ConfigurationDialogs::change_icon(bool shortcut) {
     selected = icon;
     dialogs::place_selection_frame(icon);
     self->repaint(frame_rect());
-    EnableWindow(self->control(kUseColour), icon < dialogs::kColouredIcons ? TRUE : FALSE);
+    self->enable(kUseColour, icon < dialogs::kColouredIcons);
   };
-  ControlDialog dialog(
-      instance_, font_, dialogs::icon_box_table(), kOk, kCancel,
-      {[&] {
-         if (!shortcut) {
-           ShowWindow(self->control(kToFolder), SW_HIDE);
-           ShowWindow(self->control(kToDesktop), SW_HIDE);
-         }
-         SendMessageW(self->control(kUseColour), BM_SETCHECK, BST_CHECKED, 0);
-         SendMessageW(self->control(kToFolder), BM_SETCHECK, BST_CHECKED, 0);
-         EnableWindow(self->control(kUseColour), selected < dialogs::kColouredIcons ? TRUE : FALSE);
-         SetFocus(self->control(kOk));
-       },
-       [&](std::int16_t id, ControlEvent what) {
-         if (what != ControlEvent::Clicked) return;
-         if (id == kOk) {
-           choice.icon = selected;
-           choice.use_colour =
-               SendMessageW(self->control(kUseColour), BM_GETCHECK, 0, 0) == BST_CHECKED &&
-               IsWindowEnabled(self->control(kUseColour));
-           choice.to_desktop =
-               SendMessageW(self->control(kToDesktop), BM_GETCHECK, 0, 0) == BST_CHECKED;
-           self->end(IDOK);
-         } else if (id == kCancel) {
-           choice = {};
-           self->end(IDCANCEL);
-         } else if (id == kHelp) {
-           open_help_keyword(self->handle(), program_directory_, L"change icon");
-         }
-       },
-       [&](UINT msg, int x, int y) {
-         if (msg == WM_LBUTTONDOWN) {
-           SetCapture(self->handle());
-           capturing = true;
-         } else if (msg == WM_LBUTTONUP) {
-           if (capturing) ReleaseCapture();
-           capturing = false;
-           return true;
-         } else if (!capturing) {
-           return false;
-         }
-         if (const auto hit = dialogs::icon_at(x, y)) select(*hit);
-         return true;
-       }});
+  ControlDialog dialog(instance_, font_, dialogs::icon_box_table(), kOk, kCancel,
+                       {[&] {
+                          self->show(kToFolder, shortcut);
+                          self->show(kToDesktop, shortcut);
+                          self->check(kUseColour, true);
+                          self->check(kToFolder, true);
+                          self->enable(kUseColour, selected < dialogs::kColouredIcons);
+                          SetFocus(self->control(kOk));
+                        },
+                        [&](std::int16_t id, ControlEvent what) {
+                          if (what != ControlEvent::Clicked) return;
+                          if (id == kOk) {
+                            choice.icon = selected;
+                            choice.use_colour = self->checked(kUseColour) &&
+                                                IsWindowEnabled(self->control(kUseColour));
+                            choice.to_desktop = self->checked(kToDesktop);
+                            self->end(IDOK);
+                          } else if (id == kCancel) {
+                            choice = {};
+                            self->end(IDCANCEL);
+                          } else if (id == kHelp) {
+                            open_help_keyword(self->handle(), program_directory_,
+                                              widen(dialogs::kIconHelpKeyword).c_str());
+                          }
+                        },
+                        [&](UINT msg, int x, int y) {
+                          if (msg == WM_LBUTTONDOWN) {
+                            SetCapture(self->handle());
+                            capturing = true;
+                          } else if (msg == WM_LBUTTONUP) {
+                            if (capturing) ReleaseCapture();
+                            capturing = false;
+                            return true;
+                          } else if (!capturing) {
+                            return false;
+                          }
+                          if (const auto hit = dialogs::icon_at(x, y)) select(*hit);
+                          return true;
+                        }},
+                       colours());
   self = &dialog;
   dialog.run(open_dialog_ != nullptr ? open_dialog_ : owner_, L"ChangeIconBox",
              widen(dialogs::kIconBoxTitle), kWidth, kHeight);

@@ -15,6 +15,7 @@
 #include "dialogs/session_icons.h"
 #include "platform/ini_store.h"
 #include "platform/ui.h"
+#include "win32/control_dialog.h"
 
 namespace pelko::win32 {
 
@@ -49,6 +50,8 @@ class Win32ConfigurationDialogs final : public app::ConfigurationDialogs {
   std::optional<Chosen> choose_file(std::string_view filter, std::string_view title,
                                     std::string_view initial, bool with_create_icon);
   void place_shortcut(const dialogs::IconChoice& choice);
+  // The colours of the profile's colour items, for texts of the tables that name one.
+  ControlDialog::ColourOfItem colours() const;
 
   HINSTANCE instance_;
   HWND owner_;

@@ -78,7 +78,8 @@ class Windows final : public dialogs::ControlWindows {
 
 class Painter final : public dialogs::ControlPainter {
  public:
-  Painter(HDC dc, HINSTANCE instance, HFONT font) : dc_(dc), instance_(instance), font_(font) {
+  Painter(HDC dc, HINSTANCE instance, HFONT font, const ControlDialog::ColourOfItem& colour_of)
+      : dc_(dc), instance_(instance), font_(font), colour_of_(colour_of) {
     shadow_ = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
     highlight_ = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
     old_font_ = font_ != nullptr ? SelectObject(dc_, font_) : nullptr;
@@ -104,8 +105,16 @@ class Painter final : public dialogs::ControlPainter {
                           FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face.c_str());
     HGDIOBJ old = SelectObject(dc_, f);
-    SetBkMode(dc_, TRANSPARENT);
-    SetTextColor(dc_, GetSysColor(COLOR_BTNTEXT));
+    // The id's low byte names a colour item: the text takes its colour over the background.
+    const auto item = static_cast<std::uint8_t>(r.id & 0xFF);
+    if (item != 0 && colour_of_) {
+      SetBkMode(dc_, TRANSPARENT);
+      SetTextColor(dc_, colour_of_(item));
+    } else {
+      SetBkMode(dc_, OPAQUE);
+      SetBkColor(dc_, GetSysColor(COLOR_BTNFACE));
+      SetTextColor(dc_, GetSysColor(COLOR_BTNTEXT));
+    }
     RECT rect{in.left, in.top, in.right, in.bottom};
     const std::wstring wide = widen(r.label());
     DrawTextW(dc_, wide.c_str(), static_cast<int>(wide.size()), &rect,
@@ -175,6 +184,7 @@ class Painter final : public dialogs::ControlPainter {
   HDC dc_;
   HINSTANCE instance_;
   HFONT font_;
+  const ControlDialog::ColourOfItem& colour_of_;
   HPEN shadow_;
   HPEN highlight_;
   HGDIOBJ old_font_;
@@ -218,13 +228,14 @@ HWND window_of(std::uintptr_t handle) { return reinterpret_cast<HWND>(handle); }
 
 ControlDialog::ControlDialog(HINSTANCE instance, HFONT font,
                              std::span<dialogs::ControlRecord> table, std::int16_t accept_id,
-                             std::int16_t cancel_id, Events events)
+                             std::int16_t cancel_id, Events events, ColourOfItem colour_of)
     : instance_(instance),
       font_(font),
       table_(table),
       accept_id_(accept_id),
       cancel_id_(cancel_id),
-      events_(std::move(events)) {}
+      events_(std::move(events)),
+      colour_of_(std::move(colour_of)) {}
 
 INT_PTR ControlDialog::run(HWND owner, const wchar_t* frame, std::wstring_view caption, int width,
                            int height) {
@@ -246,6 +257,19 @@ void ControlDialog::end(INT_PTR result) {
 
 HWND ControlDialog::control(std::int16_t id) const {
   return window_of(dialogs::find_window(table_, id));
+}
+
+LRESULT ControlDialog::send(std::int16_t id, UINT msg, WPARAM wp, LPARAM lp) const {
+  HWND w = control(id);
+  return w != nullptr ? SendMessageW(w, msg, wp, lp) : 0;
+}
+
+void ControlDialog::enable(std::int16_t id, bool enabled) const {
+  if (HWND w = control(id); w != nullptr) EnableWindow(w, enabled ? TRUE : FALSE);
+}
+
+void ControlDialog::show(std::int16_t id, bool shown) const {
+  if (HWND w = control(id); w != nullptr) ShowWindow(w, shown ? SW_SHOW : SW_HIDE);
 }
 
 void ControlDialog::repaint(const RECT& r) { InvalidateRect(hwnd_, &r, TRUE); }
@@ -328,7 +352,7 @@ void ControlDialog::on_paint() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd_, &ps);
   {
-    Painter painter(dc, instance_, font_);
+    Painter painter(dc, instance_, font_, colour_of_);
     dialogs::paint_controls(table_, painter);
   }
   EndPaint(hwnd_, &ps);

@@ -26,10 +26,14 @@ class ControlDialog {
     // Mouse messages of the dialog itself (the icon choice); true when taken.
     std::function<bool(UINT msg, int x, int y)> mouse;
   };
+  // The colour of a colour item of the session profile (its foreground palette entry), for the
+  // static texts that name one.
+  using ColourOfItem = std::function<COLORREF(std::uint8_t item)>;
 
   // `accept_id` and `cancel_id` are the ids Enter and Escape (or the close box) stand for.
   ControlDialog(HINSTANCE instance, HFONT font, std::span<dialogs::ControlRecord> table,
-                std::int16_t accept_id, std::int16_t cancel_id, Events events);
+                std::int16_t accept_id, std::int16_t cancel_id, Events events,
+                ColourOfItem colour_of = {});
 
   // Runs the dialog frame `frame` with the caption, its client `width` x `height`, centred on
   // the screen; the value given to end().
@@ -38,6 +42,15 @@ class ControlDialog {
 
   HWND handle() const { return hwnd_; }
   HWND control(std::int16_t id) const;
+  // The operations by id that dialogs use instead of control ids; an id no record has goes
+  // nowhere (0).
+  LRESULT send(std::int16_t id, UINT msg, WPARAM wp = 0, LPARAM lp = 0) const;
+  void enable(std::int16_t id, bool enabled) const;
+  void show(std::int16_t id, bool shown) const;
+  bool checked(std::int16_t id) const { return send(id, BM_GETCHECK) == BST_CHECKED; }
+  void check(std::int16_t id, bool on) const {
+    send(id, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED);
+  }
   std::span<dialogs::ControlRecord> table() const { return table_; }
   // Repaints the part of the dialog the engine draws in this rectangle.
   void repaint(const RECT& r);
@@ -55,6 +68,7 @@ class ControlDialog {
   std::int16_t accept_id_;
   std::int16_t cancel_id_;
   Events events_;
+  ColourOfItem colour_of_;
   HWND hwnd_ = nullptr;
   std::wstring caption_;
   int width_ = 0;

@@ -198,6 +198,21 @@ def case_choose(place, host):
             raise Failure("a cancelled choice: " + run.stderr)
 
 
+def case_lasthost(place, host):
+    """`pelko connect HOST --session FILE` connects to HOST, not to the host the file was last
+    connected to (an alias of the connect dialog stands there)."""
+    place.session_file("old.ses", "127.0.0.1:%d" % host.port)
+    with open(place.path("old.ses"), "r+b") as f:
+        f.seek(24 + 0x93C)
+        f.write(b"127.0.0.1:1".ljust(65, b"\0"))
+    run = subprocess.run([place.pelko, "connect", "127.0.0.1:%d" % host.port, "--session",
+                          place.path("old.ses")], env=place.env, stdin=subprocess.DEVNULL,
+                         capture_output=True, text=True, timeout=60)
+    lines = run.stdout.splitlines()
+    if run.returncode != 0 or not lines or lines[0].rstrip() != LOGON:
+        raise Failure("exit %d:\n%s%s" % (run.returncode, run.stdout, run.stderr))
+
+
 def case_nofile(place, host):
     os.remove(place.path("standard.ses"))
     run = place.start("nothere")

@@ -24,6 +24,7 @@ CONNECTED = 'Pelko A UNLOCKED'
 TIMEOUT_BOX = 'Pelko Connection Error 1'
 PLACEHOLDER = 'your.host.example'
 WM_COMMAND, SAVE_SESSION_AS, IDRETRY = 273, 1003, 4
+NEW_SESSION_ASK, RECONNECT_ASK = 1002, 1005
 
 
 class Run(GuiRun):
@@ -116,6 +117,23 @@ def main():
                 check(run.host_field() == hostport, f'the list offers the host: {run.host_field()!r}')
                 key(env, 'Return')
                 check(wait_for_window(env, CONNECTED, 30), 'the listed host connects')
+                # Reconnect Ask goes through the dialog, which offers the session's host.
+                run.post(CONNECTED, WM_COMMAND, RECONNECT_ASK)
+                if check(wait_for_window(env, DIALOG, 15), 'Reconnect Ask opens the dialog'):
+                    check(run.host_field() == hostport, 'Reconnect Ask offers the host')
+                    run.point_at(DIALOG)
+                    key(env, 'Return')
+                    check(wait_for_window(env, CONNECTED, 30), 'Reconnect Ask connects again')
+                # New Session Ask starts a session that asks.
+                run.post(CONNECTED, WM_COMMAND, NEW_SESSION_ASK)
+                if check(wait_for_window(env, DIALOG, 30), 'New Session Ask opens the dialog'):
+                    check(wait_until(lambda: [x for x in sessions(env, wintool) if x[0] == 'B'],
+                                     15), 'the asking session is B')
+                    run.shot('new_session_ask')
+                    run.tool('close', DIALOG)
+                    check(wait_until(lambda: not run.tool('origin', DIALOG).strip(), 10),
+                          'the close box cancels the dialog')
+                    run.tool('close-letter', 'B')
                 run.end(program, 'second start')
 
             # A name that resolves nowhere, with the demo host as its alias.
