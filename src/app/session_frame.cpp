@@ -85,10 +85,12 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
       command_line_(std::move(command_line)),
       file_(ui_, ini_, *this),
       session_({ui_, platform.clock, platform.socket, *this}),
+      file_chooser_(platform.file_chooser != nullptr ? *platform.file_chooser : null_chooser_),
       keyboard_files_(directory_, keyboard_table_, country_.layout, ui_, file_chooser_, *this),
       keyboard_(session_.screen, session_.keys, translator_, keyboard_table_, *this, *this),
       variables_(session_.screen),
-      status_expander_(variables_, local_time_now) {
+      status_expander_(variables_, local_time_now),
+      debug_window_(host_.debug_window_view()) {
   session_.keys.hooks().oper = this;
   session_.typing.set(&translator_);
   session_.structured_fields.transfer = &transfer_;
@@ -97,6 +99,8 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
   collaborators.transfer_dialogs = &transfer_;
   transfer_.options.pc_to_host_text = &country_.transfer_pc_to_host_text;
   transfer_.options.host_text_to_pc = &country_.transfer_host_text_to_pc;
+  session_.host_actions.set_sink(this);
+  set_host_action_files();
 }
 
 SessionFrame::~SessionFrame() { end(); }
@@ -117,6 +121,8 @@ StartupResult SessionFrame::start() {
   loaded_ = true;
   session_from_command_line_ = result.session_file_from_command_line;
   session_index_ = result.session_index;
+  event_switches_ = result.event_macros;
+  set_host_action_files();
   variables_.session_letter = letter();
   session_.trace = net::Trace(path_of(net::trace_file_name(letter())).string());
   keyboard_.set_initialised();
@@ -251,6 +257,7 @@ void SessionFrame::frame_tick() {
   transfer_.check_connection();
   const auto duties = ticker_.tick(macros_->active() ? MacroActivity::Running : MacroActivity::None);
   if (duties.redraw_status) ui_.redraw_status();
+  run_posted_work();
   if (duties.tick_zero) {
     session_.connection.tick_cycle();
     // The countdown falls on the tick cycle; the status line shows it.
@@ -423,14 +430,6 @@ SessionFrame::MacroTransfer SessionFrame::run_macro_transfer(
   }
   result.result = transfers_->run_for_macro(request);
   return result;
-}
-
-void SessionFrame::run(std::uint8_t oper_code) {
-  if (oper_code == keyboard::code_of(keyboard::Oper::TransferLog)) {
-    transfers_->show_log();
-    return;
-  }
-  host_.run_window_function(oper_code);
 }
 
 transfer::FileTransfer::Started SessionFrame::start_transfer(
