@@ -717,11 +717,13 @@ void Connection::send_record(std::span<const std::uint8_t> record) {
     }
     // Runs without an IAC go over whole: a transfer block is tens of kilobytes.
     frame_.reserve(frame_.size() + record.size() + record.size() / 64 + 2);
-    auto at = record.begin();
-    while (at != record.end()) {
-      const auto iac = std::find(at, record.end(), IAC);
+    const std::uint8_t* at = record.data();
+    const std::uint8_t* const end = at + record.size();
+    while (at < end) {
+      const void* found = std::memchr(at, IAC, static_cast<std::size_t>(end - at));
+      const std::uint8_t* iac = found != nullptr ? static_cast<const std::uint8_t*>(found) : end;
       frame_.insert(frame_.end(), at, iac);
-      if (iac == record.end()) break;
+      if (iac == end) break;
       frame_.push_back(IAC);
       frame_.push_back(IAC);
       at = iac + 1;

@@ -585,6 +585,8 @@ bool FileTransfer::accept_transfer_record(Bytes record) {
         }
         buffer_.clear();
         if (record.size() > 13) cut::decode(record.subspan(13), cut_shift_, buffer_);
+        // Text is the host program's text in both modes: the same table as for DFT.
+        translate(buffer_, options.host_text_to_pc);
         if (!file_->write(buffer_)) {
           fail(file_->error());
           file_->discard();
@@ -631,6 +633,11 @@ void FileTransfer::cut_request_from_pc(Bytes record) {
     link_.send_record(reply);
     screen_.set_status(Status::TrMessage);
   } else {
+    if (data_type_ == DataType::Text && options.pc_to_host_text != nullptr) {
+      for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+        block[i] = (*options.pc_to_host_text)[block[i]];
+      }
+    }
     std::vector<std::uint8_t> encoded;
     cut::encode(Bytes(block.data(), static_cast<std::size_t>(n)), encoded);
     std::uint8_t sum = 0;

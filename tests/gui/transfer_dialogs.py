@@ -92,6 +92,39 @@ def main():
                 run.tool('press', LOG, '1')
                 wait_until(lambda: not window_exists(env, LOG), timeout=10)
 
+            # A cancelled download: the old file stays as it was, nothing is left beside it, the
+            # log says so and the session is usable again.
+            with open(os.path.join(tmp, 'files', 'BIG.BIN'), 'wb') as f:
+                f.write(os.urandom(40_000_000))
+            keep = os.path.join(install, 'keep.bin')
+            with open(keep, 'wb') as f:
+                f.write(b'the old file')
+            before = set(os.listdir(install))
+            run.post(MAIN, WM_COMMAND, 1302)
+            if check(wait_until(lambda: window_exists(env, DOWNLOAD), timeout=20), 'download again'):
+                run.tool('set-item', DOWNLOAD, HOST_FILE, 'big.bin')
+                run.tool('set-item', DOWNLOAD, PC_FILE, 'keep.bin')
+                run.tool('click', DOWNLOAD, BINARY)
+                run.tool('press', DOWNLOAD, '1')
+                check(wait_until(lambda: run.tool('item-text', DOWNLOAD, STATUS), timeout=30,
+                                 ready=lambda t: 'Bytes transferred' in t),
+                      'the download is moving')
+                run.tool('press', DOWNLOAD, '2')
+                asked = wait_until(lambda: window_exists(env, 'File Transfer in Progress'),
+                                   timeout=20)
+                if check(asked, 'Cancel during the transfer asks first'):
+                    run.shot('cancel_question')
+                    run.tool('press', 'File Transfer in Progress', '1')
+                check(wait_until(lambda: not window_exists(env, DOWNLOAD), timeout=20),
+                      'the dialog closed after the cancel')
+                check(wait_until(lambda: window_exists(env, MAIN), timeout=60),
+                      'the session is unlocked again after the cancel')
+                check(open(keep, 'rb').read() == b'the old file', 'the old file is as it was')
+                check(set(os.listdir(install)) == before,
+                      f'nothing left beside it: {set(os.listdir(install)) ^ before}')
+                log = open(os.path.join(install, 'transfer.log'), 'rb').read().decode('latin-1')
+                check('Download cancelled at user request' in log, 'the log tells the cancel')
+
             # Three files by wildcard: the dialog writes the macro and closes.
             for name in ('alpha.txt', 'beta.txt', 'my_gamma.txt'):
                 with open(os.path.join(install, name), 'wb') as f:

@@ -166,15 +166,28 @@ class Cut(unittest.TestCase):
             # (s3270 cannot be the reference here: it refuses the demo host's CUT screens,
             # "input field too small".)
 
-    def test_text_both_ways(self):
+    def test_text_both_ways_as_structured_fields_carry_it(self):
+        """Text crosses in the host program's own text in both modes: the data set a CUT upload
+        stores is the one a DFT upload stores, and the file a CUT download writes is the one a
+        DFT download writes."""
         content = text_content(60)
-        with Host(DEMOHOST, "--start", "ready", "--cut") as h, tempfile.TemporaryDirectory() as d:
-            up, down = os.path.join(d, "up"), os.path.join(d, "down")
+        with tempfile.TemporaryDirectory() as d:
+            up = os.path.join(d, "up")
             with open(up, "wb") as f:
                 f.write(content)
-            self.assertEqual(0, pelko("put", f"127.0.0.1:{h.port}", up, "cut.txt", "--cut")[0])
-            self.assertEqual(0, pelko("get", f"127.0.0.1:{h.port}", down, "cut.txt", "--cut")[0])
-            self.assertEqual(content, read(down))
+            stored, got = {}, {}
+            for mode in ("cut", "dft"):
+                with Host(DEMOHOST, "--start", "ready", *(["--cut"] if mode == "cut" else [])) as h:
+                    down = os.path.join(d, f"down.{mode}")
+                    extra = ["--cut"] if mode == "cut" else []
+                    self.assertEqual(0, pelko("put", f"127.0.0.1:{h.port}", up, "t.txt", *extra)[0])
+                    stored[mode] = read(os.path.join(h.files, "T.TXT"))
+                    self.assertEqual(0, pelko("get", f"127.0.0.1:{h.port}", down, "t.txt",
+                                              *extra)[0])
+                    got[mode] = read(down)
+            self.assertEqual(stored["dft"], stored["cut"])
+            self.assertEqual(got["dft"], got["cut"])
+            self.assertEqual(content, got["cut"])
 
 
 class Faults(unittest.TestCase):
