@@ -6,9 +6,10 @@ usage: bars.py toolbar|keypad|menus PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIF
 
 toolbar: the shipped tool bar shows its buttons (black frames, light and shadow edges and the
          labels' ink at the places standard.bar gives, none of the pictures' magenta), a click on
-         the Enter button sends AID 7D to the host, with Shift held PF1 sends PF13, pressing a button and leaving it before the
-         release sends nothing, and resting on the PF3 button brings up a yellow tip "PF3" that
-         goes again when the mouse leaves; its context menu's "Do Function" sends PF3.
+         the Enter button sends AID 7D to the host, with Shift held PF1 sends PF13, pressing a
+         button and leaving it before the release sends nothing, resting on the PF3 button
+         brings up a yellow tip "PF3" that goes again when the mouse leaves, and its context
+         menu's "Do Function" sends PF3.
 keypad:  Window > Show Key Pad (1605) opens "Pelko Session A" sized to its buttons; opened with
          the mouse at the right screen edge it stays on the screen, 8 pixels in; a click on its
          PF3 button sends AID F3 and closes it. With "Leave Pad on Screen" set in the file, PF2
