@@ -398,6 +398,7 @@ class SessionFrame final : private net::ConnectionHooks,
   std::string toolbar_file() override;
   void set_toolbar_file(std::string_view name) override;
   std::string keypad_file() override;
+
   // HostActionSink: kept and carried out at the next frame tick, after the record that ended it.
   void host_action_ready(datastream::HostActionKind kind, const std::filesystem::path& file,
                          const std::string& text) override;

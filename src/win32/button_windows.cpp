@@ -414,7 +414,6 @@ bool ButtonPanel::handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
       }
       return true;
     default:
-      (void)wp;
       return false;
   }
 }

@@ -46,8 +46,8 @@ class ButtonPanel {
   ButtonPanel& operator=(const ButtonPanel&) = delete;
 
   void attach(HWND window) { hwnd_ = window; }
-  // The messages a panel takes; false for the others. `destroyed` tells the caller that the
-  // window went away while the message was handled (a keypad that closed after its click).
+  // The messages a panel takes; false for the others. A keypad that closes after its click is
+  // gone when this returns: the caller must not touch the window's object afterwards.
   bool handle(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
   void paint(HDC dc, const RECT& client);
   void hide_tip();

@@ -6,13 +6,14 @@ usage: bars.py toolbar|keypad|menus PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIF
 
 toolbar: the shipped tool bar shows its buttons (black frames, light and shadow edges and the
          labels' ink at the places standard.bar gives, none of the pictures' magenta), a click on
-         the Enter button sends AID 7D to the host, with Shift held PF1 sends PF13, pressing a button and leaving it before the
-         release sends nothing, and resting on the PF3 button brings up a yellow tip "PF3" that
-         goes again when the mouse leaves; its context menu's "Do Function" sends PF3.
+         the Enter button sends AID 7D to the host, with Shift held PF1 sends PF13, pressing a
+         button and leaving it before the release sends nothing, resting on the PF3 button
+         brings up a yellow tip "PF3" that goes again when the mouse leaves, and its context
+         menu's "Do Function" sends PF3.
 keypad:  Window > Show Key Pad (1605) opens "Pelko Session A" sized to its buttons; opened with
          the mouse at the right screen edge it stays on the screen, 8 pixels in; a click on its
          PF3 button sends AID F3 and closes it. With "Leave Pad on Screen" set in the file, PF2
-         sends F2 and the keypad stays, the session keeping the keyboard; its place is kept
+         shows its tip and sends F2, and the keypad stays, the session keeping the keyboard; its place is kept
          in the session file, where it opens at the next start when the session says so.
 menus:   every item of the menu bar either works (it is enabled) or is greyed with its reason in
          place of the accelerator; the items of subsystems this build has (Undo, the font steps,
@@ -258,8 +259,17 @@ def check_keypad(run, host):
         area = tuple(int(v) for v in run.tool('origin', KEYPAD_TITLE).split())
         pf2 = next(b for b in pad if b[4] == bytes([0, 7]))
         wait_for_window(run.env, TITLE, 20)
+        # The keypad has the focus it took when it opened: resting on PF2 shows its tip there.
+        x, y = centre(area, pf2)
+        mouse(run, x - 1, y)
+        time.sleep(0.1)
+        mouse(run, x, y)
+        tip = wait_until(lambda: run.tool('text', KEYPAD_TITLE, 'PelkoButtonHelp').strip(), 10)
+        check(tip == 'PF2', f'the keypad tip names the function: {tip!r}')
         before = len(host.inbound())
-        click(run, *centre(area, pf2))
+        click(run, x, y)
+        check(wait_until(lambda: not run.tool('child', KEYPAD_TITLE, 'PelkoButtonHelp').strip(),
+                         5), 'the click takes the tip down')
         records = host.wait_inbound(before + 1)
         check(records and len(records) > before and records[before][:2] == 'f2',
               f'the keypad PF2 button sends AID F2: {(records or [])[before:]}')
