@@ -20,6 +20,7 @@ Session::Session(SessionPlatform platform, std::string trace_path)
                  platform.connection_hooks),
       replies(screen, connection),
       structured_fields(screen, connection, replies, dispatcher),
+      host_actions(screen, connection, platform.ui),
       keys(screen),
       editor(screen, *keys.hooks().selection, no_event_macros(), typing),
       link_(connection) {
@@ -27,6 +28,8 @@ Session::Session(SessionPlatform platform, std::string trace_path)
   auto& c = dispatcher.collaborators();
   c.replies = &replies;
   c.structured_fields = &structured_fields;
+  c.host_actions = &host_actions;
+  structured_fields.host_actions = &host_actions;
   c.keyboard = &keyboard_link_;
   keys.hooks().replies = &reply_link_;
   keys.hooks().link = &link_;

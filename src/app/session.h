@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/keyboard_adapters.h"
+#include "datastream/host_actions.h"
 #include "datastream/inbound_replies.h"
 #include "datastream/record_dispatcher.h"
 #include "datastream/structured_fields.h"
@@ -71,6 +72,7 @@ class Session {
   net::Connection connection;
   datastream::InboundReplies replies;
   datastream::StructuredFields structured_fields;
+  datastream::HostActions host_actions;
   keyboard::KeyDispatcher keys;
   // Point it at the front end's key translator (`typing.set(&translator)`).
   TypingRelay typing;

@@ -84,12 +84,16 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
       command_line_(std::move(command_line)),
       file_(ui_, ini_, *this),
       session_({ui_, platform.clock, platform.socket, *this}),
+      file_chooser_(platform.file_chooser != nullptr ? *platform.file_chooser : null_chooser_),
       keyboard_files_(directory_, keyboard_table_, country_.layout, ui_, file_chooser_, *this),
       keyboard_(session_.screen, session_.keys, translator_, keyboard_table_, *this, *this),
       variables_(session_.screen),
-      status_expander_(variables_, local_time_now) {
+      status_expander_(variables_, local_time_now),
+      debug_window_(host_.debug_window_view()) {
   session_.keys.hooks().oper = this;
   session_.typing.set(&translator_);
+  session_.host_actions.set_sink(this);
+  set_host_action_files();
 }
 
 SessionFrame::~SessionFrame() { end(); }
@@ -110,6 +114,8 @@ StartupResult SessionFrame::start() {
   loaded_ = true;
   session_from_command_line_ = result.session_file_from_command_line;
   session_index_ = result.session_index;
+  event_switches_ = result.event_macros;
+  set_host_action_files();
   variables_.session_letter = letter();
   session_.trace = net::Trace(path_of(net::trace_file_name(letter())).string());
   keyboard_.set_initialised();
@@ -242,6 +248,7 @@ void SessionFrame::first_paint() {
 void SessionFrame::frame_tick() {
   const auto duties = ticker_.tick(macros_->active() ? MacroActivity::Running : MacroActivity::None);
   if (duties.redraw_status) ui_.redraw_status();
+  run_posted_work();
   if (duties.tick_zero) {
     session_.connection.tick_cycle();
     // The countdown falls on the tick cycle; the status line shows it.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <ctime>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -21,6 +22,8 @@
 #include "app/title_template.h"
 #include "config/program_settings.h"
 #include "config/session_file.h"
+#include "datastream/host_actions.h"
+#include "diagnostics/debug_window.h"
 #include "display/font_layout.h"
 #include "display/pixels.h"
 #include "display/status_line.h"
@@ -86,6 +89,14 @@ class FrameHost {
   virtual void activate_neighbour_session(bool) {}
   virtual void locate_cursor() {}
   virtual void switch_lock_off(keyboard::KeyboardWindow::Lock) {}
+  // Opens a text file the program wrote (the assembler dump) in the system's text editor.
+  virtual void show_text_file(const std::filesystem::path&) {}
+  // The frame has work for after the event being handled (a host action a record asked for):
+  // call run_posted_work() once control is back in the message loop. The frame tick runs it at
+  // the latest.
+  virtual void post_frame_work() {}
+  // The debug window of a front end that has windows.
+  virtual diagnostics::DebugWindowView* debug_window_view() { return nullptr; }
 };
 
 struct FramePlatform {
@@ -96,6 +107,8 @@ struct FramePlatform {
   FrameHost& host;
   // Where key.lst, country.lst, the keyboard files and relative session files are.
   std::filesystem::path program_directory;
+  // The file chooser dialog; none: every choice is cancelled.
+  platform::FileChooser* file_chooser = nullptr;
 };
 
 // The status line's inputs that the frame does not know: a mouse selection's size.
@@ -109,7 +122,8 @@ class SessionFrame final : private net::ConnectionHooks,
                            private keyboard::EventMacros,
                            private keyboard::KeyboardProfile,
                            private keyboard::OperHooks,
-                           private keyboard::KeyboardWindow {
+                           private keyboard::KeyboardWindow,
+                           private datastream::HostActionSink {
  public:
   SessionFrame(FramePlatform platform, CommandLine command_line = {});
   ~SessionFrame() override;
@@ -132,6 +146,8 @@ class SessionFrame final : private net::ConnectionHooks,
   void apply_profile();
   // The frame timer (166 ms).
   void frame_tick();
+  // What records asked the PC to do (print, run a macro), in their order; see post_frame_work.
+  void run_posted_work();
   // The session ends: saved, connection released.
   void end();
   // Saves the session file when it changed (focus loss, connection closed).
@@ -141,6 +157,24 @@ class SessionFrame final : private net::ConnectionHooks,
   void dump_buffers();
   // Debug Functions > Trace: starts or stops tracing, with the message; true when it is now on.
   bool toggle_trace();
+  // Debug Functions > Save Debug Screen (also the SaveDebugScreen key): the last record received
+  // into a ".dbg" file; without a name the file chooser asks for one. False after its message or
+  // when the chooser was cancelled.
+  bool save_debug_screen(std::optional<std::string> name = std::nullopt);
+  // Debug Functions > Load Debug Screen and `pelko replay` of a ".dbg" file: the record it keeps
+  // rebuilds the screen as if the host had sent it, without answering the host or acting on it.
+  bool load_debug_screen(std::optional<std::string> name = std::nullopt);
+  // Debug Functions > Make Asm Statements: "pelko.asm", then shown in the text editor.
+  bool write_assembler_dump();
+  // The file the debug screen functions and the assembler dump write or read, as given.
+  static std::string debug_screen_path(std::string name);
+  // The debug window's lines and operations (Debug Functions > Macro Debug Window, the macros'
+  // Debug and DebugWindow, the macro trace).
+  diagnostics::DebugWindow& debug_window() { return debug_window_; }
+  // The window was moved or sized: its rectangle is kept in the profile.
+  void debug_window_moved(const diagnostics::WindowRect& where);
+  // Its Print button: the lines into pko$dbg.txt, printed as a PC file is.
+  void print_debug_window();
 
   display::StatusInputs status_inputs(const StatusExtras& extras) const;
   std::string expanded_title();
@@ -202,7 +236,7 @@ class SessionFrame final : private net::ConnectionHooks,
   void save_session() override { save_session_file(); }
 
   // OperHooks
-  void run(std::uint8_t oper_code) override { host_.run_window_function(oper_code); }
+  void run(std::uint8_t oper_code) override;
   Transfer transfer_dialog(std::uint8_t oper_code) override;
   bool options_notebook() override;
   void reconfigure() override { apply_profile(); }
@@ -230,6 +264,13 @@ class SessionFrame final : private net::ConnectionHooks,
   void refresh_drag() override {}
   void switch_lock_off(Lock lock) override { host_.switch_lock_off(lock); }
 
+  // HostActionSink: kept and carried out at the next frame tick, after the record that ended it.
+  void host_action_ready(datastream::HostActionKind kind, const std::filesystem::path& file,
+                         const std::string& text) override;
+  void session_manager_screen() override;
+  void run_remote_macro(const std::filesystem::path& file, const std::string& text);
+  void set_host_action_files();
+
   std::filesystem::path path_of(std::string_view name) const { return directory_ / name; }
   config::WindowMetrics metrics() const;
 
@@ -244,7 +285,8 @@ class SessionFrame final : private net::ConnectionHooks,
   intl::CountryTables country_;
   keyboard::KeyboardTable keyboard_table_;
   keyboard::KeyTranslator translator_{keyboard_table_, country_};
-  platform::NullFileChooser file_chooser_;
+  platform::NullFileChooser null_chooser_;
+  platform::FileChooser& file_chooser_;
   keyboard::KeyboardFiles keyboard_files_;
   std::optional<keyboard::KeyList> key_list_;
 
@@ -264,6 +306,14 @@ class SessionFrame final : private net::ConnectionHooks,
   SessionTemplateExpander status_expander_;
   FrameTicker ticker_;
   std::string last_played_macro_;
+  EventMacroSwitches event_switches_;
+  struct PostedHostAction {
+    enum class Kind : std::uint8_t { Print, RemoteExecution, SessionSwap } kind;
+    std::filesystem::path file;
+    std::string text;
+  };
+  std::deque<PostedHostAction> posted_;
+  diagnostics::DebugWindow debug_window_;
   std::uint8_t options_page_ = 0;
   int session_index_ = -1;
   bool loaded_ = false;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 #include "keyboard/dispatcher_hooks.h"
@@ -38,6 +39,8 @@ class ScreenOutput {
   // SaveScreenToDisk and AppendScreenToDisk.
   virtual void save_screen_to_disk(std::uint8_t) {}
   virtual void print_pc_file() {}
+  // The host's PC print: a text file the session wrote, printed as Print PC File prints one.
+  virtual void print_host_file(const std::filesystem::path&) {}
 };
 
 class ConfigurationDialogs {

@@ -52,6 +52,10 @@ struct ProgramSettings {
   int always_show_crosshairs = 0;
   int allow_default_size_change = 0;
   int all_upper_case_input = 0;
+  // What a macro the host sends does: "Ask" the user each time (showing the macro), "Allow"
+  // or "Refuse". Macros can start programs, so anyone who controls the host or the line to it
+  // could otherwise run them.
+  std::string remote_execution = "Ask";
 };
 
 // One start-up key: a number with its default, or a text with its default and its longest value.
@@ -111,6 +115,7 @@ inline constexpr std::array kStartupKeys = {
     detail::number_key("AlwaysShowCrosshairs", &ProgramSettings::always_show_crosshairs, 0),
     detail::number_key("AllowDefaultSizeChange", &ProgramSettings::allow_default_size_change, 0),
     detail::number_key("AllUpperCaseInput", &ProgramSettings::all_upper_case_input, 0),
+    detail::text_key("RemoteExecution", &ProgramSettings::remote_execution, "Ask", 15),
 };
 
 // Reads every start-up key in order; a missing file, key or number gives the default.

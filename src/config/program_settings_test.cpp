@@ -55,7 +55,7 @@ TEST(ProgramSettings, KeysAreReadInStartupOrderByTheirNames) {
       "KeyTronicsKeyboard", "TestRulerFix", "PasteByTyping", "AutoSkipAllFields",
       "AlwaysUpdateTranTime", "TermType2", "TermType3", "TermType4", "TermType5", "TermTypeUser",
       "WheelUp", "WheelDown", "NoAutoSave", "CmdChaining", "AlwaysShowCrosshairs",
-      "AllowDefaultSizeChange", "AllUpperCaseInput"};
+      "AllowDefaultSizeChange", "AllUpperCaseInput", "RemoteExecution"};
   EXPECT_EQ(log.keys, expected);
 }
 

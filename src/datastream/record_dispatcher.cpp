@@ -26,6 +26,19 @@ Collaborators Collaborators::nulls() {
           &transfer_dialogs,  &macro,        &keyboard};
 }
 
+WriteResult RecordDispatcher::replay_record(Bytes record) {
+  const Collaborators live = collab_;
+  const Collaborators nulls = Collaborators::nulls();
+  collab_.structured_fields = nulls.structured_fields;
+  collab_.cut_transfer = nulls.cut_transfer;
+  collab_.replies = nulls.replies;
+  collab_.host_actions = nulls.host_actions;
+  collab_.transfer_dialogs = nulls.transfer_dialogs;
+  const WriteResult result = receive_record(record);
+  collab_ = live;
+  return result;
+}
+
 namespace {
 
 // The host's end frame of a CUT-mode transfer, found from the third byte of the record on.

@@ -45,6 +45,10 @@ class RecordDispatcher {
 
   // A complete 3270 data record: TN3270E header removed, 0xFF bytes undoubled.
   WriteResult receive_record(Bytes record);
+  // A record kept from an earlier session (a debug screen): it rebuilds the screen, but nothing
+  // answers the host that may be connected now, and no host action, structured field or
+  // transfer frame in it acts.
+  WriteResult replay_record(Bytes record);
 
   // Run after every record and inside Erase All Unprotected.
   void post_write_step();

@@ -135,6 +135,7 @@ enum class Table {
   SequentialTransfer,
   SequentialScan,
   CountryScreen,
+  CountryTransfer,
   KeyLayout,
   KeyScanMods,
   KeyEscapes,
@@ -272,9 +273,18 @@ class CountryReader {
   void named_keyword(Keyword k, const std::string& name) {
     switch (k) {
       case Keyword::Transfer:
+        // Inside a country block a TRANSFER part corrects single bytes of that PC code page's
+        // table after the screen lines: the screen-to-DOS rule is one table for every DOS code
+        // page and sends some characters to one byte, so the lines alone cannot keep every
+        // code page's table one to one.
+        if (in_country_) {
+          table_ = selected_ && wants(CountryMode::CodePages) && name == sel_.pc_code_page
+                       ? Table::CountryTransfer
+                       : Table::Skip;
+          break;
+        }
         if (choices_ != nullptr) choices_->pc_code_pages.push_back(name);
-        start_sequential(in_base_ && !in_country_ && wants(CountryMode::CodePages) &&
-                             name == sel_.pc_code_page,
+        start_sequential(in_base_ && wants(CountryMode::CodePages) && name == sel_.pc_code_page,
                          Table::SequentialTransfer);
         break;
       case Keyword::Country:
@@ -325,6 +335,7 @@ class CountryReader {
         store_next(t_->scan_codes, v);
         break;
       case Table::CountryScreen:
+      case Table::CountryTransfer:
       case Table::KeyLayout:
       case Table::KeyScanMods:
       case Table::KeyEscapes:
@@ -351,6 +362,9 @@ class CountryReader {
       case Table::CountryScreen:
         country_screen_line();
         break;
+      case Table::CountryTransfer:
+        country_transfer_line();
+        break;
       case Table::KeyLayout:
         layout_line();
         break;
@@ -376,6 +390,15 @@ class CountryReader {
     t_->screen.host_to_pc[*h] = *p;
     const std::uint8_t q = dos_ ? kScreenToDos[*p] : *p;
     t_->transfer_pc_to_host_text[q] = kHostTransferText[*h];
+  }
+
+  // x = t: the PC file byte x travels as the host transfer program's text byte t.
+  void country_transfer_line() {
+    if (!entry_.has_equals || entry_.left.empty() || entry_.right.empty()) return;
+    const auto x = as_byte(entry_.left[0]);
+    const auto text = as_byte(entry_.right[0]);
+    if (!x || !text) return;
+    t_->transfer_pc_to_host_text[*x] = *text;
   }
 
   void layout_line() {

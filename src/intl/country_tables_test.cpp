@@ -72,6 +72,31 @@ TEST(CountryReader, CountryScreenLineChangesScreenAndDosTransferTables) {
   EXPECT_EQ(w.transfer_pc_to_host_text[0x8E], 0x8E);
 }
 
+// A country's TRANSFER part corrects bytes of its own PC code page after the screen lines, in
+// the selected block only, and adds no second entry to the PC code page choices.
+TEST(CountryReader, CountryTransferPartCorrectsItsPcCodePageOnly) {
+  const std::string text = "BASE\r\nTRANSFER DOS (850)\r\n" + identity_table() +
+                           "TRANSFER DOS (US 437)\r\n" + identity_table() +
+                           "COUNTRY Germany\r\nSCREEN\r\n4A = C4\r\n"
+                           "TRANSFER DOS (850)\r\n8E = 8F\r\nB6 = 5B\r\n"
+                           "COUNTRY France\r\nSCREEN\r\nTRANSFER DOS (850)\r\n41 = 99\r\nEND\r\n";
+  CountrySelection sel;
+  sel.screen_code_page = "Germany";
+  sel.pc_code_page = "DOS (850)";
+  const auto t = read(text, CountryMode::CodePages, sel);
+  EXPECT_EQ(t.screen.host_to_pc[0x4A], 0xC4);
+  EXPECT_EQ(t.transfer_pc_to_host_text[0xB6], 0x5B);
+  EXPECT_EQ(t.transfer_pc_to_host_text[0x8E], 0x8F);
+  EXPECT_EQ(t.transfer_host_text_to_pc[0x5B], 0xB6);
+  EXPECT_EQ(t.transfer_pc_to_host_text[0x41], 0x41);  // France's part is not read
+  sel.pc_code_page = "DOS (US 437)";
+  const auto us = read(text, CountryMode::CodePages, sel);
+  EXPECT_EQ(us.transfer_pc_to_host_text[0x8E], 0x5B);  // the screen line's own rule
+  EXPECT_EQ(us.transfer_pc_to_host_text[0xB6], 0xB6);
+  const auto c = read_country_choices(bytes(text), sel);
+  EXPECT_EQ(c.pc_code_pages, (std::vector<std::string>{"DOS (850)", "DOS (US 437)"}));
+}
+
 TEST(CountryReader, OnlyTheSelectedBlocksAndTransferPartCount) {
   const std::string text =
       "BASE\r\n"

@@ -309,9 +309,12 @@ void Connection::scan() {
     }
     // Data up to the next telnet command; IAC IAC is one 0xFF of the record.
     while (i < end_) {
-      const auto from = buffer_.begin() + static_cast<std::ptrdiff_t>(i);
-      const auto run = static_cast<std::size_t>(
-          std::find(from, buffer_.begin() + static_cast<std::ptrdiff_t>(end_), IAC) - from);
+      // memchr: the one scan that touches every byte received, so it takes the library's
+      // vectorised search.
+      const auto* from = buffer_.data() + i;
+      const void* found = std::memchr(from, IAC, end_ - i);
+      const std::size_t run =
+          found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - from) : end_ - i;
       append_to_record(i, run);
       i += run;
       if (i + 1 >= end_ || buffer_[i + 1] != IAC) break;
@@ -393,6 +396,7 @@ void Connection::finish_record() {
     deliver = !data.empty();
   }
   if (deliver) {
+    last_received_.assign(data.begin(), data.end());
     if (screen_.modes.line_mode) {
       write_line_mode(data);
       hooks_.line_mode_record_written();

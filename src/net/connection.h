@@ -158,6 +158,9 @@ class Connection final : public datastream::RecordSender, private DirectSender {
   const std::string& host_address() const { return host_address_; }
   const platform::LocalHost& local_host() const { return local_; }
   const std::vector<std::uint8_t>& last_sent_record() const { return last_sent_; }
+  // The last record received, as the screen got it (TN3270E header removed): the block that
+  // debug screens keep and INPUTLEN counts.
+  const std::vector<std::uint8_t>& last_received_record() const { return last_received_; }
   Negotiator& negotiator() { return negotiator_; }
   const Negotiator& negotiator() const { return negotiator_; }
 
@@ -234,6 +237,7 @@ class Connection final : public datastream::RecordSender, private DirectSender {
 
   std::vector<std::uint8_t> frame_;
   std::vector<std::uint8_t> last_sent_;
+  std::vector<std::uint8_t> last_received_;
 };
 
 }  // namespace pelko::net

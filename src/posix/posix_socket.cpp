@@ -231,6 +231,8 @@ void EventLoop::step(std::chrono::steady_clock::time_point deadline) {
   if (timer5_) until = std::min(until, *timer5_);
   const auto wait = std::max(milliseconds(0), duration_cast<milliseconds>(until - now));
   socket_.poll_once(frame_.session().connection, std::min(wait, milliseconds(100)));
+  // What the records just handled asked the PC to do.
+  frame_.run_posted_work();
 }
 
 }  // namespace pelko::posix

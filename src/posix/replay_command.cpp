@@ -11,6 +11,7 @@
 #include "app/session_frame.h"
 #include "config/session_profile.h"
 #include "datastream/hex_records.h"
+#include "diagnostics/debug_files.h"
 #include "net/trace.h"
 #include "net/trace_reader.h"
 #include "platform/clock.h"
@@ -82,7 +83,14 @@ int replay_command(const std::vector<std::string>& argv) {
   std::ostringstream whole;
   whole << in.rdbuf();
   const std::string content = whole.str();
-  if (net::looks_like_trace(content)) {
+  // A debug screen (by its name or its first words) is loaded by the session itself, as Load
+  // Debug Screen loads one, so that a damaged one gets that command's message.
+  const bool debug_screen = std::filesystem::path(path).extension() ==
+                                diagnostics::kDebugScreenExtension ||
+                            content.starts_with(diagnostics::kDebugScreenIdentification.substr(0, 11));
+  if (debug_screen) {
+    // Loaded below, once the session stands.
+  } else if (net::looks_like_trace(content)) {
     // A trace file: its received records, in order.
     net::TraceFile trace;
     if (!net::parse_trace(content, trace, error)) {
@@ -125,6 +133,10 @@ int replay_command(const std::vector<std::string>& argv) {
   for (const auto& r : records) {
     socket.queue_record(r.bytes);
     connection.readable();
+  }
+  if (debug_screen && !frame.load_debug_screen(path)) {
+    print_messages(ui.messages, std::cerr);
+    return kExitFailure;
   }
 
   const screen::Screen& screen = frame.session().screen;

@@ -206,10 +206,14 @@ int drive_session(app::Session& session, HostSocket& socket, EventLoop& loop, He
       clock_type::now() +
       std::chrono::milliseconds(static_cast<long>(options.timeout_seconds * 1000)) +
       EventLoop::kTickCycle * 2;
+  // A session that lost its host while an automatic reconnect waits is not finished: the user
+  // asked for reconnects, so the timeout, not the first close, decides.
   auto finished = [&] {
     const auto s = screen.status();
-    return s == screen::Status::Unlocked || s == screen::Status::Rejected ||
-           s == screen::Status::NotConnected;
+    if (s == screen::Status::NotConnected) {
+      return !session.connection.reconnect_wait_seconds().has_value();
+    }
+    return s == screen::Status::Unlocked || s == screen::Status::Rejected;
   };
   loop.run(deadline, finished);
 

@@ -144,7 +144,10 @@ void Screen::erase_and_set_mode(ScreenMode mode, Keep keep) {
     const bool resized = next != ps.geometry;
     ps.geometry = next;
     ps.mode = mode;
-    if (resized) ui_->resize_to_grid(next.rows, next.columns);
+    if (resized) {
+      ps.changed.fill(0);
+      ui_->resize_to_grid(next.rows, next.columns);
+    }
   }
   ps.cursor = std::min(ps.cursor, ps.size() - 1);
   ps.buffer_address = std::min(ps.buffer_address, ps.size() - 1);
@@ -164,7 +167,11 @@ void Screen::repaint_changed(ChangeSource source) {
   }
   ui_->invalidate_rows(
       std::span<const std::uint8_t>(rows.data(), static_cast<std::size_t>(row_count)));
-  if (!(modes.sscp_lu && source == ChangeSource::Typing)) ps.changed.fill(0);
+  // Only the positions of the geometry can be marked (a resize clears the whole map), and this
+  // runs once a record: clearing all of the map's room was a tenth of a screen's time.
+  if (!(modes.sscp_lu && source == ChangeSource::Typing)) {
+    std::fill_n(ps.changed.begin(), std::clamp(g.size(), 0, kMaxPositions), std::uint8_t{0});
+  }
 }
 
 }  // namespace pelko::screen

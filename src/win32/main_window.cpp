@@ -64,7 +64,7 @@ std::wstring register_window_classes(HINSTANCE instance) {
       {L"PelkoPadSelect", DefWindowProcW, 0, face},
       {L"PelkoButtonHelp", DefWindowProcW, 0, nullptr},
       {L"PelkoKeyPad", DefWindowProcW, 0, face},
-      {L"PelkoDebugWindow", DefWindowProcW, 0, face},
+      {kDebugWindowClass, DebugWindow::procedure, 0, face},
   }};
   for (const auto& window_class : classes) {
     WNDCLASSW wc{};
@@ -202,6 +202,9 @@ LRESULT MainWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       on_timer(wp);
       return 0;
+    case kFrameWorkMessage:
+      if (running()) frame_->run_posted_work();
+      return 0;
     case WM_USER:
       if (wp == app::kSessionListChanged) {
         enumerate_sessions();
@@ -234,8 +237,10 @@ LRESULT MainWindow::on_create() {
 
   ui_.attach(hwnd_, nullptr, nullptr);
   socket_ = std::make_unique<WinsockSocket>(hwnd_);
+  file_chooser_.attach(hwnd_);
   frame_ = std::make_unique<app::SessionFrame>(
-      app::FramePlatform{ui_, clock_, *socket_, *ini_, *this, std::filesystem::path(directory)},
+      app::FramePlatform{ui_, clock_, *socket_, *ini_, *this, std::filesystem::path(directory),
+                         &file_chooser_},
       command_line_);
   ui_.set_sound_settings(&frame_->settings());
 
@@ -250,6 +255,7 @@ LRESULT MainWindow::on_create() {
       break;
   }
   own_index_ = result.session_index;
+  debug_window_.attach(instance_, frame_.get(), frame_->letter());
   SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
   initialised_ = true;
   return 0;
@@ -415,6 +421,7 @@ void MainWindow::end_session() {
   ended_ = true;
   KillTimer(hwnd_, kFrameTimer);
   KillTimer(hwnd_, kStartupTimer);
+  debug_window_.close();
   if (frame_ != nullptr) frame_->end();
   terminal_fonts_.destroy();
   program_fonts_.remove();

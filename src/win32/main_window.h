@@ -29,6 +29,8 @@
 #include "display/status_line.h"
 #include "keyboard/keyboard_input.h"
 #include "win32/child_windows.h"
+#include "win32/debug_window.h"
+#include "win32/file_chooser.h"
 #include "win32/menu_bar.h"
 #include "win32/status_painter.h"
 #include "win32/terminal_fonts.h"
@@ -136,6 +138,10 @@ class MainWindow final : public app::FrameHost, public RedrawTarget {
   void activate_neighbour_session(bool lower) override;
   void locate_cursor() override;
   void switch_lock_off(keyboard::KeyboardWindow::Lock lock) override;
+  void show_text_file(const std::filesystem::path& path) override;
+  void post_frame_work() override { PostMessageW(hwnd_, kFrameWorkMessage, 0, 0); }
+  diagnostics::DebugWindowView* debug_window_view() override { return &debug_window_; }
+  static constexpr UINT kFrameWorkMessage = WM_APP + 1;
 
   // RedrawTarget
   void invalidate_rows(std::span<const std::uint8_t> rows) override;
@@ -148,6 +154,8 @@ class MainWindow final : public app::FrameHost, public RedrawTarget {
   std::string program_directory_;
   Win32Ui ui_;
   TickClock clock_;
+  Win32FileChooser file_chooser_;
+  DebugWindow debug_window_;
   std::unique_ptr<PrivateProfileStore> ini_;
   std::unique_ptr<WinsockSocket> socket_;
   std::unique_ptr<app::SessionFrame> frame_;

@@ -79,12 +79,36 @@ void MainWindow::on_command(unsigned id) {
       MenuBar::show_about(hwnd_, instance_);
       break;
     case app::MenuCommandKind::SaveDebugScreen:
+      frame_->save_debug_screen();
+      break;
     case app::MenuCommandKind::LoadDebugScreen:
+      frame_->load_debug_screen();
+      break;
     case app::MenuCommandKind::MakeAsmStatements:
-      // The diagnostics come with the debug window.
+      frame_->write_assembler_dump();
+      break;
     case app::MenuCommandKind::None:
       break;
   }
+}
+
+// In the system's text editor, in a normal window; the file name is quoted, so that a folder
+// with blanks (or anything else in it) stays one argument.
+void MainWindow::show_text_file(const std::filesystem::path& path) {
+  std::wstring command = L"notepad.exe \"" + path.wstring() + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                     &startup, &process)) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return;
+  }
+  ui_.message_box("Could not start notepad.exe: " + system_error_text(GetLastError()),
+                  "Pelko Error", platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
 }
 
 void MainWindow::on_help(const HELPINFO& help) {

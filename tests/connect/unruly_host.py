@@ -5,7 +5,8 @@ nonreader  negotiates, then sends many Read Partition Query records and never re
            the answers: pelko must still end within its --timeout (plus a little), and say why
            when it gives up on the host.
 closer     accepts every connection and closes it at once: the automatic reconnect of the
-           standard session file must back off instead of connecting as fast as it can.
+           standard session file must back off instead of connecting as fast as it can, and
+           pelko waits out its timeout for the reconnect rather than ending at the first close.
 
 usage: unruly_host.py PELKO SCENARIO
 """
@@ -123,6 +124,10 @@ def check(pelko, name):
             failures.append("pelko took %.1f s with --timeout %d" % (elapsed, TIMEOUT))
         elif run.returncode != 3:
             failures.append("exit %d, wanted 3" % run.returncode)
+        # While a reconnect waits the session is not over: pelko waits out its timeout for it.
+        if elapsed < TIMEOUT or host.connections < 2:
+            failures.append("pelko gave up after %.1f s and %d connections, before its timeout"
+                            % (elapsed, host.connections))
     else:
         failures.append("unknown scenario " + name)
     listener.close()

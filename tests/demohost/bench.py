@@ -50,6 +50,9 @@ class S3270Client:
         self.s(f"Transfer(Direction={direction},LocalFile={local},HostFile={host_name},"
                f"Host=tso,Mode=binary,Exist=replace,BufferSize={block})")
 
+    def pid(self):
+        return self.s.proc.pid
+
     def close(self):
         self.s.close()
 
@@ -92,6 +95,9 @@ class PelkoClient:
         # One script: each Enter waits for the host's answer before the next one goes.
         self.line("{Enter}" * n)
 
+    def pid(self):
+        return self.p.pid
+
     def close(self):
         self.p.stdin.close()
         try:
@@ -127,16 +133,26 @@ def wait_result(path, after, timeout=600):
     raise TimeoutError("no benchmark result")
 
 
+def cpu_us(pid):
+    """User and system CPU time the process has used so far, in microseconds."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])
+    return ticks * 1_000_000 // os.sysconf("SC_CLK_TCK")
+
+
 def measure(client, host, bench_file, args, work):
     figures = {}
 
     def run(label, action):
         after = len(results(bench_file, 0))
+        cpu_before = cpu_us(client.pid())
         action()
         r = wait_result(bench_file, after)
+        cpu = cpu_us(client.pid()) - cpu_before
         if r.get("ok", "1") != "1":
             raise RuntimeError(f"{label} failed: {host.log_text()[-1000:]}")
-        figures[label] = (int(r["us"]), int(r.get("bytes", 0)), int(r.get("count", 0)))
+        figures[label] = (int(r["us"]), int(r.get("bytes", 0)), int(r.get("count", 0)), cpu)
 
     for model, size in ((2, "24x80"), (5, "27x132")):
         client.connect(host.port, model)
@@ -196,12 +212,23 @@ def main():
             if label not in table[n]:
                 cells.append("-")
                 continue
-            us, nbytes, _ = table[n][label]
+            us, nbytes, _, _ = table[n][label]
             rate = f" {nbytes / us:7.1f} MB/s" if nbytes else ""
             cells.append(f"{us / 1000:10.1f} ms{rate}")
         line = f"{label:40}" + "".join(f"{c:>22}" for c in cells)
         if len(names) == 2 and all(label in table[n] for n in names):
             line += f"   {table[names[1]][label][0] / table[names[0]][label][0]:6.2f}"
+        print(line)
+    # The client's own CPU time for the same work: what a machine running many sessions pays.
+    print(f"\n{'client CPU time':40}" + "".join(f"{n:>22}" for n in names) +
+          ("   ratio" if len(names) == 2 else ""))
+    for label in labels:
+        cells = [f"{table[n][label][3] / 1000:10.1f} ms" if label in table[n] else "-"
+                 for n in names]
+        line = f"{label:40}" + "".join(f"{c:>22}" for c in cells)
+        if len(names) == 2 and all(label in table[n] for n in names):
+            base = table[names[0]][label][3]
+            line += f"   {table[names[1]][label][3] / base:6.2f}" if base else "      -"
         print(line)
     return 0
 

@@ -373,6 +373,38 @@ Lines country_lines(const std::string& name, const std::string& charset, const T
   return lines;
 }
 
+// The transfer table a country needs with a PC code page: every PC byte whose character the
+// country's host code page has travels as that host byte's text; the bytes without a common
+// character keep what the screen lines left them where no other byte has it, and share out the
+// texts left over otherwise, so the table stays one to one.
+Table exact_transfer(const Table& pc_unicode, const std::string& host_charset, const Table& after) {
+  const auto host = from_unicode(to_unicode(host_charset));
+  Table t;
+  t.fill(-1);
+  std::array<bool, 256> text_used{};
+  auto give = [&](int x, int text) {
+    t[static_cast<std::size_t>(x)] = text;
+    text_used[static_cast<std::size_t>(text)] = true;
+  };
+  for (int x = 0; x < 256; ++x) {
+    const auto it = host.find(pc_unicode[static_cast<std::size_t>(x)]);
+    if (it == host.end()) continue;
+    const int text = kHostTransferText[static_cast<std::size_t>(it->second)];
+    if (!text_used[static_cast<std::size_t>(text)]) give(x, text);
+  }
+  for (int x = 0; x < 256; ++x) {
+    const int kept = after[static_cast<std::size_t>(x)];
+    if (t[static_cast<std::size_t>(x)] < 0 && !text_used[static_cast<std::size_t>(kept)]) give(x, kept);
+  }
+  int next = 0;
+  for (int x = 0; x < 256; ++x) {
+    if (t[static_cast<std::size_t>(x)] >= 0) continue;
+    while (text_used[static_cast<std::size_t>(next)]) ++next;
+    give(x, next);
+  }
+  return t;
+}
+
 // The key positions by name, 0..118.
 const std::vector<std::string>& key_names() {
   static const std::vector<std::string> names = [] {
@@ -547,12 +579,24 @@ void write_table(std::ostream& out, const Table& t) {
   }
 }
 
-void write_country(std::ostream& out, const Country& c, const Lines& lines) {
+void write_country(std::ostream& out, const Country& c, const Lines& lines,
+                   const std::vector<PcPage>& pages) {
   out << "*\r\nCOUNTRY " << c.name << "\r\n";
   for (const auto& n : c.other_names) out << "OR " << n << "\r\n";
   out << "CODEPAGE " << c.code_page << "\r\n";
   out << "SCREEN\r\n";
   for (const auto& [h, p] : lines) out << hex(h) << " = " << hex(p) << "\r\n";
+  // The bytes that the screen lines leave wrong for a PC code page, corrected for it alone.
+  for (const auto& page : pages) {
+    const Table after = apply_lines(page, page.base, lines);
+    const Table exact = exact_transfer(page.unicode, c.charset, after);
+    if (exact == after) continue;
+    out << "TRANSFER " << page.name << "\r\n";
+    for (int x = 0; x < 256; ++x) {
+      const auto i = static_cast<std::size_t>(x);
+      if (exact[i] != after[i]) out << hex(x) << " = " << hex(exact[i]) << "\r\n";
+    }
+  }
   if (!c.keyboard) return;
   if (!c.remaps.empty()) {
     out << "KEYSCANMODS\r\n";
@@ -617,7 +661,7 @@ int main(int argc, char** argv) {
   out << "* Windows virtual-key code to key position, US keyboard.\r\nKEYSCANCODES\r\n";
   write_table(out, src.scan_codes);
   for (const auto& c : src.countries)
-    write_country(out, c, country_lines(c.name, c.charset, base, pages, windows));
+    write_country(out, c, country_lines(c.name, c.charset, base, pages, windows), pages);
   out << "END\r\n";
 
   std::ofstream file(argv[2], std::ios::binary);

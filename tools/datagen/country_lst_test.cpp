@@ -165,34 +165,14 @@ std::string hex(unsigned v) {
   return b;
 }
 
-// Every country block with every PC code page, both directions. A country block moves PC bytes
-// only through its screen lines: under Windows every byte, under DOS the bytes that the reader's
-// screen-to-DOS table gives their own character. Those bytes must carry the host text of their
-// character; under Windows, and under the code page 437 that the screen-to-DOS table is made for,
-// each must also be the only byte that travels as that text, and a Windows table is a whole
-// permutation. Under 850 the table sends the screen characters ¢ ø Ø ¤ ¦ § ¨ ¯ ´ Ð Ý Þ ð þ to
-// bytes of other characters and never reaches 850's own bytes of them, so where a country moves
-// those, two bytes can share a text: only the bytes it reaches are checked there.
+// Every country block with every PC code page, both directions: each PC byte whose character the
+// country's host code page has travels as that host byte's text, and no two bytes share a text,
+// so that a download gives back what an upload sent.
 TEST(ShippedCountryList, TransferTablesOfEveryCountryAndPcCodePage) {
-  struct Page {
-    const char* name;
-    const char* charset;
-    bool own_text;  // a byte the lines reach is the only one with its text
-  };
   const auto file = shipped();
   const auto choices = read_country_choices(file, {});
-  const Charset screen("CP1252");
-  for (const Page page : {Page{"DOS (US 437)", "IBM437", true}, Page{"DOS (850)", "IBM850", false},
-                          Page{"Windows (1252)", "CP1252", true}}) {
-    const Charset pc(page.charset);
-    const std::string pc_name = page.name;
-    const bool dos = pc_name.rfind("DOS", 0) == 0;
-    std::array<bool, 256> reached{};
-    for (unsigned p = 0; p < 256; ++p) {
-      const unsigned x = dos ? kScreenToDos[p] : p;
-      reached[x] =
-          reached[x] || !dos || (screen.to_unicode[p] && screen.to_unicode[p] == pc.to_unicode[x]);
-    }
+  for (const auto& [pc_name, charset] : kTransferCharsets) {
+    const Charset pc(charset);
     for (const auto& choice : choices.screen_code_pages) {
       const Charset host(iconv_name(choice.code_page));
       CountrySelection sel;
@@ -206,19 +186,12 @@ TEST(ShippedCountryList, TransferTablesOfEveryCountryAndPcCodePage) {
         const unsigned text = t.transfer_pc_to_host_text[x];
         const auto& sharing = travellers[text];
         const std::string other = hex(sharing[0] == x ? sharing.back() : sharing[0]);
-        if (!dos) {
-          EXPECT_EQ(sharing.size(), 1u)
-              << where << " travels as " << hex(text) << " like " << other;
-          EXPECT_EQ(t.transfer_host_text_to_pc[text], x) << where;
-        }
+        EXPECT_EQ(sharing.size(), 1u) << where << " travels as " << hex(text) << " like " << other;
+        EXPECT_EQ(t.transfer_host_text_to_pc[text], x) << where;
         const auto u = pc.to_unicode[x];
-        if (!reached[x] || !u || !host.from_unicode.count(*u)) continue;
+        if (!u || !host.from_unicode.count(*u)) continue;
         EXPECT_EQ(hex(text), hex(kHostTransferText[host.from_unicode.at(*u)]))
             << where << " (U+" << std::hex << *u << ")";
-        if (page.own_text) {
-          EXPECT_EQ(sharing.size(), 1u)
-              << where << " shares its text " << hex(text) << " with " << other;
-        }
       }
     }
   }
@@ -235,6 +208,8 @@ TEST(ShippedCountryList, TransfersThroughTheLoader) {
   };
   for (const Case c : {Case{"Austria/Germany", "DOS (US 437)", 0x94, 0x6A},  // ö
                        Case{"Denmark/Norway", "DOS (US 437)", '@', 0x80},
+                       Case{"Austria/Germany", "DOS (850)", 0xF5, 0x7C},  // §
+                       Case{"Austria/Germany", "DOS (850)", 0x9B, 0x70},  // ø
                        Case{"United States (Euro)", "DOS (US 437)", 0x80, 0x68},    // Ç
                        Case{"United States (Euro)", "Windows (1252)", 0x80, 0x9F},  // €
                        Case{"Austria/Germany (Euro)", "Windows (1252)", 0x80, 0x9F},
