@@ -155,7 +155,7 @@ void SessionFrame::set_host_action_files() {
   session_.host_actions.set_files(path_of("pko$prnt" + tail + ".txt"),
                                   path_of("pko$exec" + tail + ".mac"));
   // PrintPCFile prints the host's last print again: this session's file.
-  core_output_.set_pc_print_file(path_of("pko$prnt" + tail + ".txt"));
+  core_output_.set_pc_print_files(path_of("pko$prnt" + tail + ".txt"), path_of("pko$prnt.txt"));
 }
 
 void SessionFrame::host_action_ready(datastream::HostActionKind kind,

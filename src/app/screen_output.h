@@ -24,9 +24,18 @@ class CoreScreenOutput final : public ScreenOutput {
   void save_screen_to_disk(std::uint8_t oper_code) override {
     printing_.save_screen_to_disk(oper_code, {});
   }
-  // PrintPCFile prints the file the host's PC print data goes into.
-  void set_pc_print_file(std::filesystem::path file) { pc_print_file_ = std::move(file); }
-  void print_pc_file() override { printing_.print_file(pc_print_file_); }
+  // PrintPCFile prints the file the host's PC print data goes into: the session's own (its name
+  // carries the session letter), or when the host has printed nothing in this session the
+  // program folder's pko$prnt.txt, which a user or another program may have left there.
+  void set_pc_print_files(std::filesystem::path own, std::filesystem::path shared) {
+    own_pc_print_file_ = std::move(own);
+    shared_pc_print_file_ = std::move(shared);
+  }
+  void print_pc_file() override {
+    std::error_code error;
+    printing_.print_file(std::filesystem::exists(own_pc_print_file_, error) ? own_pc_print_file_
+                                                                            : shared_pc_print_file_);
+  }
   void print_host_file(const std::filesystem::path& file) override { printing_.print_file(file); }
   void print_screen(bool ask, std::optional<screen::CellRect> selection) override {
     printing_.print_screen(ask, selection);
@@ -35,7 +44,8 @@ class CoreScreenOutput final : public ScreenOutput {
 
  private:
   print::Printing printing_;
-  std::filesystem::path pc_print_file_{"pko$prnt.txt"};
+  std::filesystem::path own_pc_print_file_{"pko$prnt.txt"};
+  std::filesystem::path shared_pc_print_file_{"pko$prnt.txt"};
 };
 
 }  // namespace pelko::app

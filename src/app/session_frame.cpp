@@ -132,6 +132,8 @@ void SessionFrame::set_subsystems(const Subsystems& s) {
   if (s.screen_output != nullptr) screen_output_ = s.screen_output;
   if (s.dialogs != nullptr) dialogs_ = s.dialogs;
   if (s.keypad != nullptr) keypad_ = s.keypad;
+  // Menu items of a subsystem that has just arrived are no longer greyed.
+  host_.refresh_menu();
 }
 
 StartupResult SessionFrame::start() {

@@ -331,11 +331,14 @@ def check_menus(run):
                 reason = text.split('\t', 1)[1] if '\t' in text else ''
                 check(reason.startswith('(no ') and reason.endswith(')'),
                       f'greyed item {ident} {text!r} gives its reason')
-        for ident in (1001, 1004, 1010, 1011, 1101, 1202, 1203, 1601, 1605, 1607, 1801, 3001,
-                      3002, 3003, 3004, 3006, 3010):
+        # Printing, copy and paste, transfer and the session dialogs are here; the options
+        # notebook and the editors are not built yet.
+        for ident in (1001, 1003, 1004, 1006, 1009, 1010, 1011, 1101, 1102, 1103, 1104, 1202,
+                      1203, 1301, 1303, 1601, 1605, 1607, 1801, 3001, 3002, 3003, 3004, 3006,
+                      3010):
             check(kinds.get(ident, ('?',))[0] in ('-', 'c'), f'item {ident} is enabled: '
                   f'{kinds.get(ident)}')
-        for ident in (1003, 1006, 1009, 1102, 1103, 1104, 1301, 1303, 1401, 1402, 1504, 1502):
+        for ident in (1504, 1502):
             check(kinds.get(ident, ('?',))[0] == 'g', f'item {ident} is greyed: {kinds.get(ident)}')
     finally:
         run.end_all([program])

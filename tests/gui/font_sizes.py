@@ -31,7 +31,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pelko_gui import GuiRun, Host, check, child_area, failures, install_copy, \
-    set_session_option, start, wait_until  # noqa: E402
+    set_session_option, start, start_unconnected, wait_until  # noqa: E402
 from wine_session import wait_for_window, wine_session  # noqa: E402
 
 WM_COMMAND, WM_SYSCOMMAND, SC_MAXIMIZE = 273, 274, 0xF030
@@ -219,7 +219,7 @@ def check_steps(run, host):
 
 
 def check_maximised(run, screen, name):
-    program = start(run.env, run.exe)
+    program = start_unconnected(run.env, run.wintool, run.exe)
     try:
         if not opened(run):
             return
@@ -255,7 +255,7 @@ def set_dpi(env, dpi):
 
 
 def check_dpi(run):
-    program = start(run.env, run.exe)
+    program = start_unconnected(run.env, run.wintool, run.exe)
     try:
         if not opened(run):
             return
