@@ -142,6 +142,10 @@ void SessionFrame::print_debug_window() {
   screen_output_->print_host_file(path);
 }
 
+void SessionFrame::print_file(const std::filesystem::path& file) {
+  screen_output_->print_host_file(file);
+}
+
 void SessionFrame::copy_debug_window() {
   if (platform::Clipboard* clipboard = host_.clipboard()) {
     clipboard->set_text(select::utf8_from_pc(debug_window_.text()));
@@ -218,7 +222,7 @@ void SessionFrame::run_remote_macro(const std::filesystem::path& file, const std
         platform::MessageButtons::YesNo);
     if (answer != platform::MessageAnswer::Yes) return;
   }
-  macros_->play(file.string());
+  macros_->play_from_host(file.string());
 }
 
 }  // namespace pelko::app

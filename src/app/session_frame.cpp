@@ -1,5 +1,8 @@
 #include "app/session_frame.h"
 
+#include "app/frame_commands.h"
+#include "app/session_macros.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -108,12 +111,27 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
   set_host_action_files();
   session_.selection.attach(host_.clipboard(), host_.selection_window());
   session_.selection.set_find_options_byte(file_.profile.find_options);
+  engine_ = std::make_unique<SessionMacros>(
+      *this, MacroEngineParts{ui_, platform.clock, ini_, file_chooser_,
+                              platform.macro_desktop != nullptr ? *platform.macro_desktop
+                                                                : first_button_desktop_,
+                              host_.clipboard(), directory_});
+  macros_ = engine_.get();
+  session_.keys.hooks().macro = engine_.get();
+  session_.dispatcher.collaborators().macro = engine_.get();
+  session_.editor.set_event_macros(*this);
 }
 
-SessionFrame::~SessionFrame() { end(); }
+SessionFrame::~SessionFrame() {
+  end();
+  // The engine goes first: nothing may reach it through the session's hooks afterwards.
+  session_.keys.hooks().macro = keyboard::DispatcherHooks::nulls().macro;
+  session_.dispatcher.collaborators().macro = datastream::Collaborators::nulls().macro;
+  engine_.reset();
+}
 
 void SessionFrame::set_subsystems(const Subsystems& s) {
-  macros_ = s.macros != nullptr ? s.macros : &null_macros_;
+  macros_ = s.macros != nullptr ? s.macros : engine_.get();
   transfers_ = s.transfers != nullptr ? s.transfers : &null_transfers_;
   screen_output_ = s.screen_output != nullptr ? s.screen_output : &core_output_;
   dialogs_ = s.dialogs != nullptr ? s.dialogs : &null_dialogs_;
@@ -273,7 +291,18 @@ void SessionFrame::first_paint() {
 }
 
 void SessionFrame::frame_tick() {
-  const auto duties = ticker_.tick(macros_->active() ? MacroActivity::Running : MacroActivity::None);
+  engine_->tick();
+  MacroActivity activity = macros_->active() ? MacroActivity::Running : MacroActivity::None;
+  if (macros_ == engine_.get()) {
+    switch (engine_->state()) {
+      case MacroRunState::Idle: activity = MacroActivity::None; break;
+      case MacroRunState::Recording: activity = MacroActivity::Recording; break;
+      case MacroRunState::Paused: activity = MacroActivity::Paused; break;
+      case MacroRunState::Running: activity = MacroActivity::Running; break;
+      default: activity = MacroActivity::Waiting; break;
+    }
+  }
+  const auto duties = ticker_.tick(activity);
   if (duties.redraw_status) ui_.redraw_status();
   run_posted_work();
   if (duties.tick_zero) {
@@ -430,7 +459,15 @@ void SessionFrame::play_command_line_macro() {
 
 void SessionFrame::dispatch_key(keyboard::KeyWord key) { session_.keys.dispatch(key, true); }
 
-void SessionFrame::line_mode_record_written() { ui_.invalidate_screen(); }
+void SessionFrame::line_mode_record_written() {
+  ui_.invalidate_screen();
+  // A macro that waits for a condition looks at it after every line-mode block.
+  engine_->keyboard_restored();
+}
+
+void SessionFrame::wheel(int delta) {
+  engine_->play_text(wheel_statement(delta, settings_.wheel_up, settings_.wheel_down));
+}
 
 // --- keyboard profile and oper hooks
 

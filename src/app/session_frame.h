@@ -9,6 +9,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +42,7 @@
 #include "macro/variables.h"
 #include "platform/clock.h"
 #include "platform/file_chooser.h"
+#include "platform/macro_desktop.h"
 #include "platform/ini_store.h"
 #include "platform/printer.h"
 #include "platform/session_window.h"
@@ -138,6 +140,9 @@ struct FramePlatform {
   platform::FileChooser* file_chooser = nullptr;
   // The system's printers; none when null.
   platform::Printers* printers = nullptr;
+  // What macros ask of the desktop (message boxes, the edit box, programs); none: the first
+  // button of every box, and every edit box cancelled.
+  platform::MacroDesktop* macro_desktop = nullptr;
 };
 
 // The status line's inputs that the frame does not know: a mouse selection's size.
@@ -145,6 +150,8 @@ struct StatusExtras {
   std::optional<display::SelectionSize> selection;
   int shift_state = 0;
 };
+
+class SessionMacros;
 
 class SessionFrame final : private net::ConnectionHooks,
                            private platform::SessionWindow,
@@ -248,6 +255,15 @@ class SessionFrame final : private net::ConnectionHooks,
   const std::string& last_played_macro() const { return last_played_macro_; }
   void set_last_played_macro(std::string name) { last_played_macro_ = std::move(name); }
   void set_subsystems(const Subsystems& subsystems);
+  // The session's own macro engine (the one the frame uses unless a front end gives another).
+  SessionMacros& macro_engine() { return *engine_; }
+  // A macro by name through the engine the frame uses (the shut-down macro, the Macro menu).
+  void play_macro(std::string_view name) { macros_->play(name); }
+  // The mouse wheel: its statement for a turn away from the user (delta > 0) or towards.
+  void wheel(int delta);
+  // A text file printed as Print PC File prints one.
+  void print_file(const std::filesystem::path& file);
+  FrameHost& host() { return host_; }
   // The page the options notebook opens on next (a menu item names one).
   void set_options_page(std::uint8_t page) { options_page_ = page; }
   const std::filesystem::path& program_directory() const { return directory_; }
@@ -392,6 +408,8 @@ class SessionFrame final : private net::ConnectionHooks,
   FrameTicker ticker_;
   std::string last_played_macro_;
   EventMacroSwitches event_switches_;
+  platform::FirstButtonDesktop first_button_desktop_;
+  std::unique_ptr<SessionMacros> engine_;
   struct PostedHostAction {
     enum class Kind : std::uint8_t { Print, RemoteExecution, SessionSwap } kind;
     std::filesystem::path file;

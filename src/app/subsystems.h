@@ -22,6 +22,8 @@ class MacroEngine : public keyboard::EventMacros {
   virtual bool active() const { return false; }
   // Plays a macro file by name (the command line's "/M", the start-up and shut-down macros).
   virtual void play(std::string_view) {}
+  // A macro the host sent (its remote execution, after the user agreed to run it).
+  virtual void play_from_host(std::string_view name) { play(name); }
   bool ready(keyboard::EventMacro) override { return false; }
   int play(keyboard::EventMacro, std::string_view) override { return 0; }
 };
