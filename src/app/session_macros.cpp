@@ -207,7 +207,7 @@ void SessionMacros::run_loop() {
                             platform::MessageIcon::Information, platform::MessageButtons::Ok);
       return;
     }
-    if ((interpreter_.control_value & 1) != 0) {
+    if ((interpreter_.control_value & 1) != 0 && !program.is_blank_or_comment(program.pointer)) {
       debug_line(program.statement_text(program.pointer));
     }
     const std::uint32_t statement = program.pointer;
