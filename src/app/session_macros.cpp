@@ -114,6 +114,7 @@ bool SessionMacros::start(std::string_view name, Action action, bool from_host,
     stop_all();
     files_.close_all();
     interpreter_.control_value = 0;
+    failed_ = false;
   }
   std::string contents;
   std::string short_name;
@@ -300,6 +301,7 @@ void SessionMacros::report(const macro::Program& program, const macro::FailurePl
   stop_timer();
   files_.close_all();
   const macro::ErrorReport r = macro::build_error_report(program, place);
+  failed_ = true;
   stop_all();
   ++dialogs_open_;
   parts_.desktop.message_box(r.text, r.title, 48);

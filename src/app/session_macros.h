@@ -110,6 +110,8 @@ class SessionMacros final : public MacroEngine,
 
   MacroRunState state() const { return state_; }
   std::int32_t exit_code() const { return interpreter_.exit_code(); }
+  // The last macro chain ended with an error report.
+  bool failed() const { return failed_; }
   // Whether a macro has been played since the session started (for `pelko start /M`).
   bool played_any() const { return played_any_; }
   macro::FileHandles& files() { return files_; }
@@ -185,6 +187,7 @@ class SessionMacros final : public MacroEngine,
   std::optional<std::string> play_pending_;
   bool mouse_position_ = false;
   bool played_any_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace pelko::app
