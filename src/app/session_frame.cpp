@@ -319,11 +319,21 @@ void SessionFrame::mouse_left_down(screen::RowColumn cell, const keyboard::Keybo
 
 void SessionFrame::mouse_move(screen::RowColumn cell) { session_.selection.mouse_move(cell); }
 
-void SessionFrame::mouse_left_up() { session_.selection.left_up(); }
+void SessionFrame::mouse_left_up() {
+  const bool selecting = session_.selection.selecting();
+  session_.selection.left_up();
+  // A finished selection box is recorded as the two corners it was drawn between.
+  if (selecting && session_.selection.shown() && engine_->recording()) {
+    const select::Box b = session_.selection.box();
+    engine_->record_selection(b.top + 1, b.left + 1, b.bottom + 1, b.right + 1);
+  }
+}
 
 void SessionFrame::mouse_key(MouseKey key, const keyboard::KeyboardState& state) {
   session_.selection.begin_mouse_key();
+  engine_->set_mouse_position(true);
   keyboard_.key_down(static_cast<std::uint8_t>(key), 0, state);
+  engine_->set_mouse_position(false);
   session_.selection.end_mouse_key();
 }
 

@@ -334,7 +334,12 @@ class SessionFrame final : private net::ConnectionHooks,
   void make_session_shortcut() override { dialogs_->make_session_shortcut(); }
 
   // EventMacros, answered by the macro engine the frame has now
-  bool ready(keyboard::EventMacro which) override { return macros_->ready(which); }
+  // Only the files the start-up found are played.
+  bool ready(keyboard::EventMacro which) override {
+    const bool found = which == keyboard::EventMacro::Protect ? event_switches_.protect
+                                                               : event_switches_.locked;
+    return found && macros_->ready(which);
+  }
   int play(keyboard::EventMacro which, std::string_view passed_key) override {
     return macros_->play(which, passed_key);
   }

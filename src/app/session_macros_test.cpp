@@ -133,12 +133,14 @@ class SessionMacrosTest : public ::testing::Test {
     return desktop.boxes.empty() ? "<no box>" : desktop.boxes.back().text;
   }
 
+  public:
   // Erase/Write, keyboard restored, "READY" in a protected field on row 2, then an unprotected
   // field.
   static inline const ByteVector kUnlockingScreen = {
       0xF5, 0xC2, 0x11, 0xC1, 0x50, 0x1D, 0x60, 0xD9, 0xC5, 0xC1, 0xC4, 0xE8,
       0x1D, 0x40, 0x13};
 
+ protected:
   fs::path directory;
   platform::testing::RecordingUi ui;
   platform::ManualClock clock;
@@ -313,6 +315,20 @@ TEST_F(SessionMacrosTest, RecordingATypedSessionGivesTheMacroText) {
   EXPECT_EQ(engine().state(), MacroRunState::WaitingForCondition);
 }
 
+// A selection box drawn with the mouse while recording is written as its two corners.
+TEST_F(SessionMacrosTest, RecordingASelectionBoxWritesItsCorners) {
+  engine().record("sel");
+  const keyboard::KeyboardState state{};
+  frame->mouse_left_down({1, 2}, state);
+  for (int c = 3; c <= 10; ++c) frame->mouse_move({3, c});
+  frame->mouse_left_up();
+  engine().stop();
+  const std::string text = slurp(directory / "sel.mac");
+  EXPECT_NE(text.find("Key(\"SelectLocation1\",2,3)\r\nKey(\"SelectLocation2\",4,11)\r\n"),
+            std::string::npos)
+      << text;
+}
+
 TEST_F(SessionMacrosTest, TypedTextIsWrittenOutAfterEightyCharacters) {
   engine().record("long");
   for (int i = 0; i < 85; ++i) {
@@ -470,14 +486,60 @@ TEST_F(SessionMacrosTest, MacroKeysPauseAndResume) {
   EXPECT_EQ(text_of("b"), "1");
 }
 
-TEST_F(SessionMacrosTest, LockedExtDecidesWhetherTheKeyIsDropped) {
-  write("locked.ext", "Debug(PassedKey)\r\nExit 1\r\n");
-  frame->keyboard().run(keyboard::KeyWord::make(keyboard::Action::Enter));
-  ASSERT_NE(frame->session().screen.status(), screen::Status::Unlocked);
-  socket.sent.clear();
-  frame->keyboard().run(keyboard::KeyWord::make(keyboard::Action::PF1));
-  ASSERT_EQ(frame->debug_window().lines().size(), 1u);
-  EXPECT_EQ(frame->debug_window().lines()[0], "A:PF1");
+// The event macros are the files the start-up found: "locked.ext" hears the key that met the
+// locked keyboard and, ending with a non-zero code, drops it; a "protect.ext" made later is not
+// played.
+TEST(SessionEventMacros, TheFilesFoundAtStartUpPlay) {
+  const fs::path dir = fs::temp_directory_path() /
+                       ("pelko-events-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* f : {"key.lst", "country.lst", "standard.key", "standard.ses"}) {
+    fs::copy_file(fs::path(PELKO_DIST_DIR) / f, dir / f);
+  }
+  std::ofstream(dir / "locked.ext", std::ios::binary) << "Debug(PassedKey)\r\nExit 1\r\n";
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  {
+    platform::testing::RecordingUi ui;
+    platform::ManualClock clock;
+    net::testing::FakeSocket socket;
+    config::MemoryIniStore ini{"[Pelko]\nLastSession=standard.ses\n"};
+    QuietHost host;
+    RecordingDesktop desktop;
+    FramePlatform platform{ui, clock, socket, ini, host, dir, nullptr};
+    platform.macro_desktop = &desktop;
+    SessionFrame frame(platform);
+    ASSERT_EQ(frame.start().kind, StartupResult::Kind::Running);
+    std::ofstream(dir / "protect.ext", std::ios::binary) << "Debug(\"protect\")\r\n";
+    config::set_text(frame.profile().host_name, "10.0.0.1");
+    frame.save_session_file();
+    frame.session().connection.connect_session(net::ConnectReason::Interactive);
+    frame.session().connection.connect_completed(0);
+    auto feed = [&](const ByteVector& bytes) {
+      socket.inbound.push_back(bytes);
+      frame.session().connection.readable();
+    };
+    feed(net::testing::plain_negotiation());
+    feed(framed(SessionMacrosTest::kUnlockingScreen));
+    // Typing into the protected field: no protect.ext, it was not there at start-up.
+    ASSERT_EQ(frame.session().screen.status(), screen::Status::Unlocked);
+    frame.session().screen.ps.cursor = 81;
+    frame.keyboard().run(keyboard::KeyWord::make(keyboard::KeyKind::Char, 'x'));
+    EXPECT_TRUE(frame.debug_window().lines().empty()) << frame.debug_window().lines()[0];
+    frame.keyboard().run(keyboard::KeyWord::make(keyboard::Edit::Reset, true));
+    frame.keyboard().run(keyboard::KeyWord::make(keyboard::Action::Enter));
+    ASSERT_NE(frame.session().screen.status(), screen::Status::Unlocked);
+    frame.keyboard().run(keyboard::KeyWord::make(keyboard::Action::PF1));
+    ASSERT_EQ(frame.debug_window().lines().size(), 1u);
+    EXPECT_EQ(frame.debug_window().lines()[0], "A:PF1");
+    // Dropped, not queued: the unlocking screen sends nothing more.
+    socket.sent.clear();
+    feed(framed(SessionMacrosTest::kUnlockingScreen));
+    for (const auto& s : socket.sent) EXPECT_NE(s[0], 0xF1) << "PF1 was sent";
+  }
+  fs::current_path(old);
+  fs::remove_all(dir);
 }
 
 }  // namespace
