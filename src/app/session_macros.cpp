@@ -123,7 +123,8 @@ bool SessionMacros::start(std::string_view name, Action action, bool from_host,
     short_name = "Wheel";
   } else {
     const std::filesystem::path path = with_extension(name);
-    if (!name_fits(path)) return false;
+    // The host's macro comes under a name the session made for it (with the session letter).
+    if (!from_host && !name_fits(path)) return false;
     short_name = path.filename().string();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -144,7 +145,7 @@ bool SessionMacros::start(std::string_view name, Action action, bool from_host,
   const bool trusted_parent = chain_.empty() || !chain_.back().from_host;
   chain_.push_back({std::move(program), from_host || !trusted_parent});
   if (action == Action::Child) return true;
-  frame_.set_last_played_macro(std::string(name));
+  if (action == Action::Play) frame_.set_last_played_macro(std::string(name));
   state_ = MacroRunState::Running;
   refresh_status();
   run_loop();
@@ -317,7 +318,8 @@ void SessionMacros::start_timer(std::int64_t milliseconds) {
 }
 
 void SessionMacros::tick() {
-  if (!timer_running_) return;
+  // A tick from a statement's dialog waits until the statement has returned.
+  if (!timer_running_ || in_loop_ || dialogs_open_ > 0) return;
   if (static_cast<std::int32_t>(parts_.clock.now_ms() - timer_due_) < 0) return;
   timer_fired();
 }

@@ -244,6 +244,17 @@ TEST_F(SessionMacrosTest, NamesAndMissingFiles) {
             std::string::npos);
 }
 
+// A macro started while another waits ends the waiting one first.
+TEST_F(SessionMacrosTest, PlayingWhileAMacroWaitsEndsIt) {
+  write("other.mac", "other = 1\r\n");
+  play("Wait(5)\r\nfirst = 1\r\n");
+  engine().play("other");
+  EXPECT_EQ(text_of("other"), "1");
+  advance(6000);
+  EXPECT_EQ(text_of("first"), "<none>");
+  EXPECT_EQ(engine().state(), MacroRunState::Idle);
+}
+
 TEST_F(SessionMacrosTest, BreakStopsALoopingMacroWithItsMessage) {
   desktop.break_after = 1000;
   play("n = 0\r\nWhile 1\r\n n = n + 1\r\nEndWhile\r\n");
@@ -439,19 +450,22 @@ TEST_F(SessionMacrosTest, CancellingAnEditBoxStopsTheMacro) {
 
 // WinExec and ShellExecute from a macro the host sent ask the user first.
 TEST_F(SessionMacrosTest, AMacroFromTheHostAsksBeforeStartingAProgram) {
-  write("pko$exec.mac", "r = WinExec(\"calc\")\r\nRun(\"child\")\r\n");
+  // The name the session gives the host's macro is longer than a user's may be.
+  write("pko$execA.mac", "r = WinExec(\"calc\")\r\nRun(\"child\")\r\n");
   write("child.mac", "s = WinExec(\"calc2\")\r\n");
   ui.answer = platform::MessageAnswer::No;
-  engine().play_from_host((directory / "pko$exec.mac").string());
+  engine().play_from_host((directory / "pko$execA.mac").string());
   EXPECT_TRUE(desktop.programs.empty());
   ASSERT_EQ(ui.messages.size(), 2u) << "the child of a host macro asks too";
   EXPECT_NE(ui.messages[0].text.find("calc"), std::string::npos);
   ui.answer = platform::MessageAnswer::Yes;
-  engine().play_from_host((directory / "pko$exec.mac").string());
+  engine().play_from_host((directory / "pko$execA.mac").string());
   EXPECT_EQ(desktop.programs, (std::vector<std::string>{"calc", "calc2"}));
   ui.messages.clear();
-  engine().play((directory / "pko$exec.mac").string());
+  write("own.mac", "r = WinExec(\"calc3\")\r\n");
+  engine().play("own");
   EXPECT_TRUE(ui.messages.empty()) << "the user's own macro does not ask";
+  EXPECT_EQ(desktop.programs.back(), "calc3");
 }
 
 TEST_F(SessionMacrosTest, TheWheelPlaysItsStatement) {
