@@ -12,6 +12,7 @@
 #include "keyboard/key_functions.h"
 #include "keyboard/keyboard_input.h"
 #include "screen/cell_text.h"
+#include "select/selection_functions.h"
 
 namespace pelko::app {
 namespace {
@@ -75,7 +76,19 @@ SessionMacros::SessionMacros(SessionFrame& frame, MacroEngineParts parts)
     : frame_(frame),
       parts_(std::move(parts)),
       interpreter_(frame.macro_variables(), *this),
-      files_(parts_.clipboard, parts_.directory) {}
+      clipboard_(parts_.clipboard),
+      files_(parts_.clipboard != nullptr ? &clipboard_ : nullptr, parts_.directory) {}
+
+std::optional<std::string> PcTextClipboard::text() {
+  if (system_ == nullptr) return std::nullopt;
+  auto utf8 = system_->text();
+  if (!utf8) return std::nullopt;
+  return select::pc_from_utf8(*utf8);
+}
+
+bool PcTextClipboard::set_text(std::string_view pc) {
+  return system_ != nullptr && system_->set_text(select::utf8_from_pc(pc));
+}
 
 SessionMacros::~SessionMacros() {
   // A recording in progress is kept, as a stop would keep it.

@@ -62,6 +62,20 @@ struct MacroEngineParts {
   std::filesystem::path directory;
 };
 
+// The clipboard in the macros' own code: the system's UTF-8 text as PC characters and back.
+class PcTextClipboard final : public platform::Clipboard {
+ public:
+  explicit PcTextClipboard(platform::Clipboard* system) : system_(system) {}
+  std::optional<std::string> text() override;
+  bool set_text(std::string_view pc) override;
+  void clear() override {
+    if (system_ != nullptr) system_->clear();
+  }
+
+ private:
+  platform::Clipboard* system_;
+};
+
 class SessionMacros final : public MacroEngine,
                             public keyboard::MacroHooks,
                             public datastream::MacroWaitHooks,
@@ -170,6 +184,7 @@ class SessionMacros final : public MacroEngine,
   SessionFrame& frame_;
   MacroEngineParts parts_;
   macro::Interpreter interpreter_;
+  PcTextClipboard clipboard_;
   macro::FileHandles files_;
   std::vector<Context> chain_;
   std::vector<Context> retired_;

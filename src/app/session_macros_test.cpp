@@ -620,6 +620,12 @@ TEST_F(SessionMacrosTest, ClipboardHandlesReachTheClipboardOnlyThroughClose) {
   EXPECT_EQ(clipboard.text(), "old") << "the next macro from the user releases the handle";
   play("h = Open(\"clipboard\", \"append\")\r\nPut(h, \" line\")\r\nClose(h)\r\n");
   EXPECT_EQ(clipboard.text(), "old line\r\n");
+  // The clipboard's UTF-8 is the macros' PC code, both ways.
+  clipboard.set_text("caf\xC3\xA9");
+  play("h = Open(\"clipboard\", \"input\")\r\nr = Len(Get(h))\r\n"
+       "h = Open(\"clipboard\", \"output\")\r\nPut(h, Chr(233), \"NOCRLF\")\r\nClose(h)\r\n");
+  EXPECT_EQ(text_of("r"), "4");
+  EXPECT_EQ(clipboard.text(), "\xC3\xA9");
 
   // An empty first line comes back; a line of 256 or more characters comes in pieces.
   clipboard.set_text("\r\nsecond\r\n" + std::string(300, 'q') + "\r\nend");
