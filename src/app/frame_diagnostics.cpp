@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "app/session_frame.h"
+#include "app/session_macros.h"
 #include "diagnostics/debug_files.h"
 #include "platform/file_writer.h"
 #include "select/selection_functions.h"
@@ -196,6 +197,7 @@ void SessionFrame::run_posted_work() {
         break;
     }
   }
+  engine_->run_posted_resume();
 }
 
 void SessionFrame::run_remote_macro(const std::filesystem::path& file, const std::string& text) {

@@ -350,9 +350,19 @@ void SessionMacros::timer_fired() {
   run_loop();
 }
 
+// The waiting macro looks at its condition once the record that restored the keyboard has been
+// handled to its end (its type-ahead keys sent, its response time taken), not from inside it.
 void SessionMacros::keyboard_restored() {
   if (recording_ != nullptr) ++restore_count_;
-  if (state_ == MacroRunState::WaitingForCondition && !in_loop_ && dialogs_open_ == 0) run_loop();
+  if (state_ != MacroRunState::WaitingForCondition) return;
+  resume_pending_ = true;
+  frame_.host().post_frame_work();
+}
+
+void SessionMacros::run_posted_resume() {
+  if (!resume_pending_ || in_loop_ || dialogs_open_ > 0) return;
+  resume_pending_ = false;
+  if (state_ == MacroRunState::WaitingForCondition) run_loop();
 }
 
 void SessionMacros::pause_or_resume() {

@@ -115,6 +115,8 @@ class SessionMacros final : public MacroEngine,
 
   // MacroWaitHooks: the host restored the keyboard (or a line-mode block arrived).
   void keyboard_restored() override;
+  // The frame's posted work, after the event that restored the keyboard.
+  void run_posted_resume();
 
   // The frame timer: the wait timer fires when its time has come.
   void tick();
@@ -198,6 +200,7 @@ class SessionMacros final : public MacroEngine,
   bool in_loop_ = false;
   int dialogs_open_ = 0;
   bool stop_pending_ = false;
+  bool resume_pending_ = false;
   bool close_pending_ = false;
   std::optional<std::string> play_pending_;
   bool mouse_position_ = false;

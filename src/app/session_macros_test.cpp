@@ -103,9 +103,11 @@ class SessionMacrosTest : public ::testing::Test {
     feed(net::testing::plain_negotiation());
     feed(framed(kUnlockingScreen));
   }
+  // As the front ends deliver socket data: the records, then the work they posted.
   void feed(const ByteVector& bytes) {
     socket.inbound.push_back(bytes);
     frame->session().connection.readable();
+    frame->run_posted_work();
   }
   void write(std::string_view name, std::string_view text) {
     std::ofstream(directory / name, std::ios::binary) << text;
@@ -533,6 +535,7 @@ TEST(SessionEventMacros, TheFilesFoundAtStartUpPlay) {
     auto feed = [&](const ByteVector& bytes) {
       socket.inbound.push_back(bytes);
       frame.session().connection.readable();
+      frame.run_posted_work();
     };
     feed(net::testing::plain_negotiation());
     feed(framed(SessionMacrosTest::kUnlockingScreen));
