@@ -108,9 +108,8 @@ std::filesystem::path SessionMacros::with_extension(std::string_view name) const
 bool SessionMacros::name_fits(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
   if (name.size() <= kMacroNameLimit) return true;
-  parts_.ui.message_box("Macro name \"" + name + "\" is longer than 12 characters",
-                        "File Error", platform::MessageIcon::Exclamation,
-                        platform::MessageButtons::Ok);
+  parts_.ui.message_box("Macro name \"" + name + "\" is longer than 12 characters", "File Error",
+                        platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
   return false;
 }
 
@@ -149,7 +148,8 @@ bool SessionMacros::start(std::string_view name, Action action, bool from_host,
     in.read(contents.data(), static_cast<std::streamsize>(contents.size()));
     contents.resize(static_cast<std::size_t>(in.gcount()));
   }
-  auto program = std::make_unique<macro::Program>(short_name, contents, frame_.macro_char_classes());
+  auto program =
+      std::make_unique<macro::Program>(short_name, contents, frame_.macro_char_classes());
   macro::FailurePlace place;
   if (program->prescan(place) != MacroError::None) {
     report(*program, place);
@@ -188,7 +188,7 @@ void SessionMacros::choose_and_record() {
 bool SessionMacros::ready(keyboard::EventMacro which) {
   if (state_ != MacroRunState::Idle || in_loop_) return false;
   const auto file = which == keyboard::EventMacro::Protect ? keyboard::kProtectMacroFile
-                                                             : keyboard::kLockedMacroFile;
+                                                           : keyboard::kLockedMacroFile;
   return std::filesystem::exists(parts_.directory / file);
 }
 
@@ -235,8 +235,7 @@ void SessionMacros::run_loop() {
       report(program, interpreter_.failure());
       break;
     }
-    if (state_ == MacroRunState::WaitingForCondition ||
-        state_ == MacroRunState::WaitingForTime) {
+    if (state_ == MacroRunState::WaitingForCondition || state_ == MacroRunState::WaitingForTime) {
       // The Wait runs again on resume, or is moved past when its time is up.
       program.pointer = statement;
       wait_statement_ = statement;
@@ -484,8 +483,8 @@ void SessionMacros::record_key(keyboard::KeyWord key, int row, int column) {
     if (!name.empty()) {
       flush_typed();
       std::string line = "Key(\"" + std::string(name) + "\"";
-      const bool mouse_function =
-          key.is(keyboard::Oper::MoveCursorToMouse) || key.is(keyboard::Oper::MoveCursorToMouseEnter);
+      const bool mouse_function = key.is(keyboard::Oper::MoveCursorToMouse) ||
+                                  key.is(keyboard::Oper::MoveCursorToMouseEnter);
       if (mouse_function || (position_edit(key) && mouse_position_)) {
         line += "," + std::to_string(row) + "," + std::to_string(column) + ")";
       } else if (position_edit(key)) {
@@ -526,10 +525,9 @@ void SessionMacros::save_recording() {
   }
   const int error = ok ? 0 : errno;
   if (ok) {
-    parts_.ui.message_box("Macro saved as " + r->name + ", containing " + std::to_string(r->lines) +
-                              " statements",
-                          "Macro Recorded", platform::MessageIcon::Information,
-                          platform::MessageButtons::Ok);
+    parts_.ui.message_box(
+        "Macro saved as " + r->name + ", containing " + std::to_string(r->lines) + " statements",
+        "Macro Recorded", platform::MessageIcon::Information, platform::MessageButtons::Ok);
   } else {
     parts_.ui.message_box("Error " + std::to_string(error) + " while saving " + r->name,
                           "File Save Error", platform::MessageIcon::Exclamation,
@@ -561,8 +559,7 @@ bool SessionMacros::may_start_program(std::string_view what) {
   const auto answer = parts_.ui.message_box(
       "A macro that the host sent wants to start a program on your PC:\n\n" + std::string(what) +
           "\n\nStart it?",
-      "Pelko - Remote Execution", platform::MessageIcon::Question,
-      platform::MessageButtons::YesNo);
+      "Pelko - Remote Execution", platform::MessageIcon::Question, platform::MessageButtons::YesNo);
   --dialogs_open_;
   return answer == platform::MessageAnswer::Yes;
 }
@@ -595,8 +592,8 @@ MacroError SessionMacros::key(Args args) {
       screen.ui().redraw_cursor();
     }
   };
-  const bool mouse = k.is(keyboard::Oper::MoveCursorToMouse) ||
-                     k.is(keyboard::Oper::MoveCursorToMouseEnter);
+  const bool mouse =
+      k.is(keyboard::Oper::MoveCursorToMouse) || k.is(keyboard::Oper::MoveCursorToMouseEnter);
   if (position_edit(k) || mouse) {
     if (args.size() == 2) return MacroError::PositionMissing;
     if (args.size() == 3) {
@@ -703,16 +700,22 @@ MacroError SessionMacros::option(bool set, Args args, Value& result) {
   }
   FrameChangeEffects effects(frame_, parts_.ui);
   ++dialogs_open_;
-  const config::OptionResult r = config::set_option(frame_.profile(), section, item, value, effects);
+  const config::OptionResult r =
+      config::set_option(frame_.profile(), section, item, value, effects);
   --dialogs_open_;
   result.clear();
   switch (r) {
-    case config::OptionResult::Ok: return MacroError::None;
+    case config::OptionResult::Ok:
+      return MacroError::None;
     case config::OptionResult::UnknownSection:
-    case config::OptionResult::UnknownItem: return MacroError::UnknownKeyword;
-    case config::OptionResult::WrongKind: return MacroError::WrongParameterType;
-    case config::OptionResult::TooLong: return MacroError::TextTooLong;
-    case config::OptionResult::OutOfRange: return MacroError::InvalidParameterValue;
+    case config::OptionResult::UnknownItem:
+      return MacroError::UnknownKeyword;
+    case config::OptionResult::WrongKind:
+      return MacroError::WrongParameterType;
+    case config::OptionResult::TooLong:
+      return MacroError::TextTooLong;
+    case config::OptionResult::OutOfRange:
+      return MacroError::InvalidParameterValue;
   }
   return MacroError::None;
 }
@@ -757,8 +760,8 @@ MacroError SessionMacros::session_function(Keyword function, Args args, Value& r
         count = args[2]->number;
       }
       if (count > static_cast<int>(macro::kValueTextLimit)) return MacroError::TextTooLong;
-      result.set_text(screen::row_text(screen.ps.planes, g, args[0]->number - 1,
-                                       args[1]->number - 1, count));
+      result.set_text(
+          screen::row_text(screen.ps.planes, g, args[0]->number - 1, args[1]->number - 1, count));
       return MacroError::None;
     }
     case Keyword::Attribute:
@@ -774,8 +777,7 @@ MacroError SessionMacros::session_function(Keyword function, Args args, Value& r
       const screen::Planes& p = screen.ps.planes;
       std::uint8_t v = 0;
       if (function == Keyword::Attribute) {
-        v = p.field_attribute[i] == 0 ? 0
-                                      : static_cast<std::uint8_t>(p.field_attribute[i] & 0x7F);
+        v = p.field_attribute[i] == 0 ? 0 : static_cast<std::uint8_t>(p.field_attribute[i] & 0x7F);
       } else if (function == Keyword::Color) {
         v = p.colour[i];
       } else if (function == Keyword::Hilite) {
@@ -794,8 +796,8 @@ MacroError SessionMacros::session_function(Keyword function, Args args, Value& r
       const auto matches = [&](int from) {
         if (from + static_cast<int>(find.size()) > size) return false;
         for (std::size_t k = 0; k < find.size(); ++k) {
-          const char c = static_cast<char>(
-              screen.ps.planes.character[static_cast<std::size_t>(from) + k]);
+          const char c =
+              static_cast<char>(screen.ps.planes.character[static_cast<std::size_t>(from) + k]);
           if (upper_char(c) != find[k]) return false;
         }
         return true;
@@ -844,7 +846,7 @@ MacroError SessionMacros::session_function(Keyword function, Args args, Value& r
     }
     case Keyword::PutIni:
       result.set_number(parts_.ini.write_string("UserVariables", args[0]->view(), text_of(1)) ? 1
-                                                                                                : 0);
+                                                                                              : 0);
       return MacroError::None;
     case Keyword::GetOption:
       return option(false, args, result);

@@ -1,6 +1,8 @@
 // The macro engine through the session frame, as both front ends run it: macros start by name,
 // run in the frame's thread, wait on the frame tick's timer (a clock the test moves) and on the
 // host restoring the keyboard, and record what the keyboard did.
+#include "app/session_macros.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <sstream>
 
 #include "app/session_frame.h"
-#include "app/session_macros.h"
 #include "config/ini_file.h"
 #include "net/testing/connection_fixture.h"
 #include "platform/testing/recording_ui.h"
@@ -93,8 +94,8 @@ class SessionMacrosTest : public ::testing::Test {
   }
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(frame->open_session_file((fs::path(PELKO_DIST_DIR) / "standard.ses").string(),
-                                         error))
+    ASSERT_TRUE(
+        frame->open_session_file((fs::path(PELKO_DIST_DIR) / "standard.ses").string(), error))
         << error;
     config::set_text(frame->profile().host_name, "10.0.0.1");
     frame->apply_profile();
@@ -135,12 +136,11 @@ class SessionMacrosTest : public ::testing::Test {
     return desktop.boxes.empty() ? "<no box>" : desktop.boxes.back().text;
   }
 
-  public:
+ public:
   // Erase/Write, keyboard restored, "READY" in a protected field on row 2, then an unprotected
   // field.
-  static inline const ByteVector kUnlockingScreen = {
-      0xF5, 0xC2, 0x11, 0xC1, 0x50, 0x1D, 0x60, 0xD9, 0xC5, 0xC1, 0xC4, 0xE8,
-      0x1D, 0x40, 0x13};
+  static inline const ByteVector kUnlockingScreen = {0xF5, 0xC2, 0x11, 0xC1, 0x50, 0x1D, 0x60, 0xD9,
+                                                     0xC5, 0xC1, 0xC4, 0xE8, 0x1D, 0x40, 0x13};
 
  protected:
   fs::path directory;
@@ -381,7 +381,8 @@ TEST_F(SessionMacrosTest, SessionFunctions) {
            {"r = Screen(2, 1, 3)", "r", " RE"},
            {"r = Len(Screen(1, 1))", "r", "80"},
            {"r = Screen(0, 1)", "r", ""},
-           {"r = OnScreen(\"ready\")\r\nt = Str(OnScreenRow) + \",\" + Str(OnScreenCol)", "t", "2,2"},
+           {"r = OnScreen(\"ready\")\r\nt = Str(OnScreenRow) + \",\" + Str(OnScreenCol)", "t",
+            "2,2"},
            {"r = OnScreen(\"ready\", 2, 2)", "r", "1"},
            {"r = OnScreen(\"ready\", 2, 3)", "r", "0"},
            {"r = OnScreen(\"nothing\")", "r", "0"},
@@ -393,13 +394,15 @@ TEST_F(SessionMacrosTest, SessionFunctions) {
            {"r = GetOption(\"general\", \"showtooltips\")\r\nSetOption(\"GENERAL\", "
             "\"SHOWTOOLTIPS\", 0)\r\ns = GetOption(\"GENERAL\", \"SHOWTOOLTIPS\")",
             "s", "0"},
-           {"SetOption(\"GENERAL\", \"SHOWTOOLTIPS\", 2)", "", "Error 61 - Invalid Parameter Value"},
+           {"SetOption(\"GENERAL\", \"SHOWTOOLTIPS\", 2)", "",
+            "Error 61 - Invalid Parameter Value"},
            {"SetOption(\"NOSUCH\", \"SHOWTOOLTIPS\", 1)", "", "Error 6 - Unknown keyword seen"},
            {"SetOption(\"GENERAL\", \"SHOWTOOLTIPS\", \"1\")", "",
             "Error 17 - Invalid type of parm for function"},
            {"Session(\"[\")", "", "Error 34 - NextSession parm invalid"},
            {"Key(\"xyz\")", "", "Error 30 - Invalid Key Function"},
-           {"Key(\"SelectField\", 1)", "", "Error 33 - Cursor move key functions need row,col parms"},
+           {"Key(\"SelectField\", 1)", "",
+            "Error 33 - Cursor move key functions need row,col parms"},
            {"DebugWindow(\"BOGUS\")", "", "Error 27 - Invalid DebugWindow parm"},
            {"r = DebugWindow(\"open\")", "r", "0"},
            {"Key(\"Home\")\r\nr = CursorRow", "r", "2"},
@@ -506,8 +509,9 @@ TEST_F(SessionMacrosTest, MacroKeysPauseAndResume) {
 // locked keyboard and, ending with a non-zero code, drops it; a "protect.ext" made later is not
 // played.
 TEST(SessionEventMacros, TheFilesFoundAtStartUpPlay) {
-  const fs::path dir = fs::temp_directory_path() /
-                       ("pelko-events-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  const fs::path dir =
+      fs::temp_directory_path() /
+      ("pelko-events-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   for (const char* f : {"key.lst", "country.lst", "standard.key", "standard.ses"}) {
@@ -597,8 +601,9 @@ TEST_F(SessionMacrosTest, FileAndClipboardFunctions) {
            {"Close(10)", "", "Error 24 - Invalid file handle"},
            {"r = Eof(10)", "r", "1"},
            {"h = Open(\"CLIPBOARD\", \"OUTPUT\")\r\nr = Put(h, \"z\")\r\n"
-            "For i = 1 To 300\r\n Put(h, \"" + std::string(250, 'z') + "\")\r\nNext i", "",
-            "Error 60 - Clipboard is full"},
+            "For i = 1 To 300\r\n Put(h, \"" +
+                std::string(250, 'z') + "\")\r\nNext i",
+            "", "Error 60 - Clipboard is full"},
        }) {
     SCOPED_TRACE(c.macro);
     desktop.boxes.clear();
@@ -625,15 +630,17 @@ TEST_F(SessionMacrosTest, ClipboardHandlesReachTheClipboardOnlyThroughClose) {
   EXPECT_EQ(clipboard.text(), "old line\r\n");
   // The clipboard's UTF-8 is the macros' PC code, both ways.
   clipboard.set_text("caf\xC3\xA9");
-  play("h = Open(\"clipboard\", \"input\")\r\nr = Len(Get(h))\r\n"
-       "h = Open(\"clipboard\", \"output\")\r\nPut(h, Chr(233), \"NOCRLF\")\r\nClose(h)\r\n");
+  play(
+      "h = Open(\"clipboard\", \"input\")\r\nr = Len(Get(h))\r\n"
+      "h = Open(\"clipboard\", \"output\")\r\nPut(h, Chr(233), \"NOCRLF\")\r\nClose(h)\r\n");
   EXPECT_EQ(text_of("r"), "4");
   EXPECT_EQ(clipboard.text(), "\xC3\xA9");
 
   // An empty first line comes back; a line of 256 or more characters comes in pieces.
   clipboard.set_text("\r\nsecond\r\n" + std::string(300, 'q') + "\r\nend");
-  play("h = Open(\"CLIPBOARD\", \"INPUT\")\r\na = Get(h)\r\nb = Get(h)\r\nc = Get(h)\r\n"
-       "d = Get(h)\r\ne = Get(h)\r\nf = Eof(h)\r\n");
+  play(
+      "h = Open(\"CLIPBOARD\", \"INPUT\")\r\na = Get(h)\r\nb = Get(h)\r\nc = Get(h)\r\n"
+      "d = Get(h)\r\ne = Get(h)\r\nf = Eof(h)\r\n");
   EXPECT_EQ(text_of("a"), "");
   EXPECT_EQ(text_of("b"), "second");
   EXPECT_EQ(text_of("c"), std::string(255, 'q'));

@@ -34,8 +34,8 @@ class MacroDesktop {
   // A command line started with a normal window; the system's result (0: started).
   virtual int run_program(std::string_view) { return 2; }
   // The shell's operation on a file; its return value (above 32 means done).
-  virtual int shell_execute(std::string_view, std::string_view, std::string_view,
-                            std::string_view, int) {
+  virtual int shell_execute(std::string_view, std::string_view, std::string_view, std::string_view,
+                            int) {
     return 2;
   }
   virtual void beep(int /*frequency*/, int /*milliseconds*/) {}

@@ -17,8 +17,8 @@ class TerminalMacroDesktop final : public platform::MacroDesktop {
   int message_box(std::string_view text, std::string_view title, unsigned style) override;
   std::optional<std::string> edit_box(const platform::EditBoxRequest& request) override;
   int run_program(std::string_view command_line) override;
-  int shell_execute(std::string_view operation, std::string_view file,
-                    std::string_view parameters, std::string_view directory, int show) override;
+  int shell_execute(std::string_view operation, std::string_view file, std::string_view parameters,
+                    std::string_view directory, int show) override;
   void beep(int frequency, int milliseconds) override;
 
  private:

@@ -62,8 +62,7 @@ std::wstring or_empty(std::string_view s) { return widen(s); }
 
 }  // namespace
 
-int Win32MacroDesktop::message_box(std::string_view text, std::string_view title,
-                                   unsigned style) {
+int Win32MacroDesktop::message_box(std::string_view text, std::string_view title, unsigned style) {
   // Only the box's own bits: no service or desktop flags from a macro.
   const UINT bits = static_cast<UINT>(style) & 0xFFFFu;
   return MessageBoxW(owner_, widen(text).c_str(), widen(title).c_str(), bits);
