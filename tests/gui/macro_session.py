@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Macros in pelko32.exe against the demo host.
 
-usage: macro_session.py record|break|wheel PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
+usage: macro_session.py record|break|wheel|boxes PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
 
 record: Macro > Record asks for a name in "Record a Macro"; the logon typed then is recorded,
         and Macro > Stop saves it with "Macro Recorded". A macro chosen in "Play a Macro"
@@ -13,6 +13,8 @@ break:  a macro that loops for ever, started by "/M", is stopped by the Pause (B
 wheel:  the wheel runs the statements of the WheelUp and WheelDown settings: a turn towards the
         user sends PF8 (the default Key("PF8")); a turn away runs WheelUp's PutIni statement,
         which writes the user variable into pelko.ini.
+boxes:  a macro's EditBox ("MacroEditBox" with the macro's title) takes typed text, and its
+        MessageBox with Yes and No answers 6 for Yes, which the macro shows back.
 """
 import os
 import sys
@@ -178,13 +180,42 @@ def check_wheel(run, host):
         run.end_all([program])
 
 
+def check_boxes(run, host):
+    run.write('ask.mac', 'n = EditBox("Your name?", "Who")\r\n'
+                         'r = MessageBox("Go on, " + n + "?", "Question", 2, 4)\r\n'
+                         'MessageBox(n + " " + Str(r), "Answer")\r\n')
+    program = start(run.env, run.exe, '/H', f'127.0.0.1:{host.port}', '/M', 'ask')
+    try:
+        if not check(wait_for_window(run.env, UNLOCKED, 30), 'the logon panel'):
+            return
+        box = wait_for_window(run.env, 'Who', 20)
+        run.shot('editbox')
+        if not check(box, 'the EditBox "Who" opens'):
+            return
+        time.sleep(0.5)
+        point_at(run.env, box)
+        time.sleep(0.3)
+        type_text(run.env, 'Alice')
+        key(run.env, 'Return')
+        question = wait_for_window(run.env, 'Question', 20)
+        if not check(question, 'the Yes/No box'):
+            return
+        text = run.tool('item-text', 'Question', str(MESSAGE_BOX_TEXT))
+        check('Go on, Alice?' in text, f'the question shows the typed name: {text!r}')
+        run.tool('press', 'Question', '6')
+        run.answer_box('Answer', 'Alice 6')
+    finally:
+        run.end_all([program])
+
+
 def main():
     mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
     for path in (exe, wintool, pelko, demohost):
         if not os.path.exists(path):
             print(f'{path} is missing: build the native and mingw trees first')
             return 1
-    checks = {'record': check_record, 'break': check_break, 'wheel': check_wheel}
+    checks = {'record': check_record, 'break': check_break, 'wheel': check_wheel,
+              'boxes': check_boxes}
     if mode not in checks:
         print(f'unknown mode {mode}')
         return 2
