@@ -275,9 +275,11 @@ TEST_F(FrameBarsTest, NoMenuItemSilentlyDoesNothing) {
     const std::size_t connects = socket.lookups.size() + socket.opened.size();
     const int windows = host.debug_view.shown;
     // Copying and the find functions need a selection or a found text, which a fresh session has
-    // not: the selection tests show what they do. Save Screen to Disk leaves its file.
+    // not, and Record and Play a file from the chooser, which this frame's cancels; Pause has no
+    // macro to pause: the selection and macro tests show what they do. Save Screen to Disk
+    // leaves its file.
     static const std::set<std::uint16_t> kNeedSomethingToActOn = {1102, 1103, 1106, 1107, 1108,
-                                                                  1125, 1126};
+                                                                  1125, 1126, 1401, 1402, 1403};
     if (kNeedSomethingToActOn.count(m->id)) continue;
     const auto files = std::distance(std::filesystem::directory_iterator(f.program_directory()),
                                      std::filesystem::directory_iterator());
@@ -298,14 +300,15 @@ TEST_F(FrameBarsTest, NoMenuItemSilentlyDoesNothing) {
                 host.debug_view.shown > windows)
         << "nothing happened";
   }
-  // Without transfer, macros and the dialogs their items are greyed; printing, copy and paste,
+  // Without transfer and the dialogs their items are greyed; printing, copy and paste, macros,
   // the keypad and the diagnostics are the frame's own.
-  for (const int id : {1003, 1005, 1008, 1130, 1201, 1208, 1301, 1302, 1303, 1304, 1401,
-                                 1402, 1403, 1404, 1501, 1502, 1503, 1504}) {
+  for (const int id : {1003, 1005, 1008, 1130, 1201, 1208, 1301, 1302, 1303, 1304, 1501, 1502,
+                                 1503, 1504}) {
     EXPECT_TRUE(greyed.count(static_cast<std::uint16_t>(id))) << id;
   }
   for (const int id : {1001, 1002, 1004, 1006, 1007, 1009, 1010, 1011, 1101, 1102, 1103, 1104,
-                                 1105, 1106, 1110, 1119, 1125, 1202, 1605, 1607, 1701, 1801,
+                                 1105, 1106, 1110, 1119, 1125, 1202, 1401, 1402, 1403, 1404,
+                                 1605, 1607, 1701, 1801,
                                  3001, 3002, 3003, 3004, 3006, 3010}) {
     EXPECT_FALSE(greyed.count(static_cast<std::uint16_t>(id))) << id;
   }

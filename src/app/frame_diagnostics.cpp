@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "app/session_frame.h"
+#include "app/session_macros.h"
 #include "diagnostics/debug_files.h"
 #include "platform/file_writer.h"
 #include "select/selection_functions.h"
@@ -142,6 +143,10 @@ void SessionFrame::print_debug_window() {
   screen_output_->print_host_file(path);
 }
 
+void SessionFrame::print_file(const std::filesystem::path& file) {
+  screen_output_->print_host_file(file);
+}
+
 void SessionFrame::copy_debug_window() {
   if (platform::Clipboard* clipboard = host_.clipboard()) {
     clipboard->set_text(select::utf8_from_pc(debug_window_.text()));
@@ -192,6 +197,7 @@ void SessionFrame::run_posted_work() {
         break;
     }
   }
+  engine_->run_posted_resume();
 }
 
 void SessionFrame::run_remote_macro(const std::filesystem::path& file, const std::string& text) {
@@ -218,7 +224,7 @@ void SessionFrame::run_remote_macro(const std::filesystem::path& file, const std
         platform::MessageButtons::YesNo);
     if (answer != platform::MessageAnswer::Yes) return;
   }
-  macros_->play(file.string());
+  macros_->play_from_host(file.string());
 }
 
 }  // namespace pelko::app

@@ -1,5 +1,8 @@
 #include "app/session_frame.h"
 
+#include "app/frame_commands.h"
+#include "app/session_macros.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -122,9 +125,24 @@ SessionFrame::SessionFrame(FramePlatform platform, CommandLine command_line)
   collaborators.transfer_dialogs = &transfer_;
   transfer_.options.pc_to_host_text = &country_.transfer_pc_to_host_text;
   transfer_.options.host_text_to_pc = &country_.transfer_host_text_to_pc;
+  engine_ = std::make_unique<SessionMacros>(
+      *this, MacroEngineParts{ui_, platform.clock, ini_, file_chooser_,
+                              platform.macro_desktop != nullptr ? *platform.macro_desktop
+                                                                : first_button_desktop_,
+                              host_.clipboard(), directory_});
+  macros_ = engine_.get();
+  session_.keys.hooks().macro = engine_.get();
+  session_.dispatcher.collaborators().macro = engine_.get();
+  session_.editor.set_event_macros(*this);
 }
 
-SessionFrame::~SessionFrame() { end(); }
+SessionFrame::~SessionFrame() {
+  end();
+  // The engine goes first: nothing may reach it through the session's hooks afterwards.
+  session_.keys.hooks().macro = keyboard::DispatcherHooks::nulls().macro;
+  session_.dispatcher.collaborators().macro = datastream::Collaborators::nulls().macro;
+  engine_.reset();
+}
 
 void SessionFrame::set_subsystems(const Subsystems& s) {
   if (s.macros != nullptr) macros_ = s.macros;
@@ -292,7 +310,18 @@ void SessionFrame::first_paint() {
 
 void SessionFrame::frame_tick() {
   transfer_.check_connection();
-  const auto duties = ticker_.tick(macros_->active() ? MacroActivity::Running : MacroActivity::None);
+  engine_->tick();
+  MacroActivity activity = macros_->active() ? MacroActivity::Running : MacroActivity::None;
+  if (macros_ == engine_.get()) {
+    switch (engine_->state()) {
+      case MacroRunState::Idle: activity = MacroActivity::None; break;
+      case MacroRunState::Recording: activity = MacroActivity::Recording; break;
+      case MacroRunState::Paused: activity = MacroActivity::Paused; break;
+      case MacroRunState::Running: activity = MacroActivity::Running; break;
+      default: activity = MacroActivity::Waiting; break;
+    }
+  }
+  const auto duties = ticker_.tick(activity);
   if (duties.redraw_status) ui_.redraw_status();
   run_posted_work();
   if (duties.tick_zero) {
@@ -309,11 +338,21 @@ void SessionFrame::mouse_left_down(screen::RowColumn cell, const keyboard::Keybo
 
 void SessionFrame::mouse_move(screen::RowColumn cell) { session_.selection.mouse_move(cell); }
 
-void SessionFrame::mouse_left_up() { session_.selection.left_up(); }
+void SessionFrame::mouse_left_up() {
+  const bool selecting = session_.selection.selecting();
+  session_.selection.left_up();
+  // A finished selection box is recorded as the two corners it was drawn between.
+  if (selecting && session_.selection.shown() && engine_->recording()) {
+    const select::Box b = session_.selection.box();
+    engine_->record_selection(b.top + 1, b.left + 1, b.bottom + 1, b.right + 1);
+  }
+}
 
 void SessionFrame::mouse_key(MouseKey key, const keyboard::KeyboardState& state) {
   session_.selection.begin_mouse_key();
+  engine_->set_mouse_position(true);
   keyboard_.key_down(static_cast<std::uint8_t>(key), 0, state);
+  engine_->set_mouse_position(false);
   session_.selection.end_mouse_key();
 }
 
@@ -455,7 +494,15 @@ void SessionFrame::play_command_line_macro() {
 
 void SessionFrame::dispatch_key(keyboard::KeyWord key) { session_.keys.dispatch(key, true); }
 
-void SessionFrame::line_mode_record_written() { ui_.invalidate_screen(); }
+void SessionFrame::line_mode_record_written() {
+  ui_.invalidate_screen();
+  // A macro that waits for a condition looks at it after every line-mode block.
+  engine_->keyboard_restored();
+}
+
+void SessionFrame::wheel(int delta) {
+  engine_->play_text(wheel_statement(delta, settings_.wheel_up, settings_.wheel_down));
+}
 
 void SessionFrame::apply_tls_settings() {
   net::ConnectionOptions& o = session_.connection.options;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,6 +43,7 @@
 #include "keypad/bar_files.h"
 #include "platform/clock.h"
 #include "platform/file_chooser.h"
+#include "platform/macro_desktop.h"
 #include "platform/ini_store.h"
 #include "platform/printer.h"
 #include "platform/session_window.h"
@@ -145,6 +147,9 @@ struct FramePlatform {
   platform::Printers* printers = nullptr;
   // The platform's TLS engines, when it has them.
   platform::TlsProvider* tls = nullptr;
+  // What macros ask of the desktop (message boxes, the edit box, programs); none: the first
+  // button of every box, and every edit box cancelled.
+  platform::MacroDesktop* macro_desktop = nullptr;
 };
 
 // The status line's inputs that the frame does not know: a mouse selection's size.
@@ -152,6 +157,8 @@ struct StatusExtras {
   std::optional<display::SelectionSize> selection;
   int shift_state = 0;
 };
+
+class SessionMacros;
 
 class SessionFrame final : private net::ConnectionHooks,
                            private platform::SessionWindow,
@@ -287,6 +294,17 @@ class SessionFrame final : private net::ConnectionHooks,
   MacroTransfer run_macro_transfer(transfer::Direction direction, std::string_view pc_file,
                                    std::string_view host_file,
                                    std::span<const std::string_view> options);
+  // XferAddStg: a host file name for the transfer dialog's list.
+  void add_transfer_host_file(std::string_view name) { transfers_->add_host_file(name); }
+  // The session's own macro engine (the one the frame uses unless a front end gives another).
+  SessionMacros& macro_engine() { return *engine_; }
+  // A macro by name through the engine the frame uses (the shut-down macro, the Macro menu).
+  void play_macro(std::string_view name) { macros_->play(name); }
+  // The mouse wheel: its statement for a turn away from the user (delta > 0) or towards.
+  void wheel(int delta);
+  // A text file printed as Print PC File prints one.
+  void print_file(const std::filesystem::path& file);
+  FrameHost& host() { return host_; }
   // The page the options notebook opens on next (a menu item names one).
   void set_options_page(std::uint8_t page) { options_page_ = page; }
   const std::filesystem::path& program_directory() const { return directory_; }
@@ -377,7 +395,12 @@ class SessionFrame final : private net::ConnectionHooks,
   void make_session_shortcut() override { dialogs_->make_session_shortcut(); }
 
   // EventMacros, answered by the macro engine the frame has now
-  bool ready(keyboard::EventMacro which) override { return macros_->ready(which); }
+  // Only the files the start-up found are played.
+  bool ready(keyboard::EventMacro which) override {
+    const bool found = which == keyboard::EventMacro::Protect ? event_switches_.protect
+                                                               : event_switches_.locked;
+    return found && macros_->ready(which);
+  }
   int play(keyboard::EventMacro which, std::string_view passed_key) override {
     return macros_->play(which, passed_key);
   }
@@ -481,6 +504,8 @@ class SessionFrame final : private net::ConnectionHooks,
   FrameTicker ticker_;
   std::string last_played_macro_;
   EventMacroSwitches event_switches_;
+  platform::FirstButtonDesktop first_button_desktop_;
+  std::unique_ptr<SessionMacros> engine_;
   struct PostedHostAction {
     enum class Kind : std::uint8_t { Print, RemoteExecution, SessionSwap } kind;
     std::filesystem::path file;

@@ -26,6 +26,8 @@ class MacroEngine : public keyboard::EventMacros {
   // Records into this macro file without the chooser (a keypad or tool bar button's "Record
   // Macro"); the caller has checked that no macro is active.
   virtual void record_into(std::string_view) {}
+  // A macro the host sent (its remote execution, after the user agreed to run it).
+  virtual void play_from_host(std::string_view name) { play(name); }
   bool ready(keyboard::EventMacro) override { return false; }
   int play(keyboard::EventMacro, std::string_view) override { return 0; }
 };

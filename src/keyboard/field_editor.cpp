@@ -24,7 +24,7 @@ std::size_t at(int address) { return static_cast<std::size_t>(address); }
 
 ScreenFieldEditor::ScreenFieldEditor(screen::Screen& screen, SelectionHooks& selection,
                                      EventMacros& macros, const TypingContext& typing)
-    : screen_(screen), ps_(screen.ps), selection_(selection), macros_(macros), typing_(typing) {}
+    : screen_(screen), ps_(screen.ps), selection_(selection), macros_(&macros), typing_(typing) {}
 
 void ScreenFieldEditor::edit(Edit function) {
   const screen::Geometry& g = ps_.geometry;
@@ -110,9 +110,9 @@ bool ScreenFieldEditor::host_can_take(std::uint8_t c) const {
 bool ScreenFieldEditor::refuse_or_retry(bool& protect_tried) {
   keyclick();
   if (screen_.status() == Status::NotConnected) return false;
-  if (!protect_tried && macros_.ready(EventMacro::Protect)) {
+  if (!protect_tried && macros_->ready(EventMacro::Protect)) {
     protect_tried = true;
-    macros_.play(EventMacro::Protect, {});
+    macros_->play(EventMacro::Protect, {});
     // The macro may have moved the cursor into a field that takes the character.
     if (!ps_.geometry.contains(ps_.cursor)) ps_.cursor = 0;
     if (screen::mark_field_modified(ps_, screen_.modes.sscp_lu) != MarkResult::Refused) {

@@ -58,6 +58,8 @@ class ScreenFieldEditor final : public FieldEditor {
  public:
   ScreenFieldEditor(screen::Screen& screen, SelectionHooks& selection, EventMacros& macros,
                     const TypingContext& typing);
+  // The session's macro engine, once it has one.
+  void set_event_macros(EventMacros& macros) { macros_ = &macros; }
 
   EditOptions options;
 
@@ -99,7 +101,7 @@ class ScreenFieldEditor final : public FieldEditor {
   screen::Screen& screen_;
   screen::PresentationSpace& ps_;
   SelectionHooks& selection_;
-  EventMacros& macros_;
+  EventMacros* macros_;
   const TypingContext& typing_;
 };
 

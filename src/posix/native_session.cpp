@@ -43,13 +43,14 @@ std::string native_ini_path(const std::string& program_directory) {
 }
 
 NativeSession::NativeSession(HeadlessUi& ui, app::CommandLine command_line,
-                             std::string program_directory, std::string letters_directory)
+                             std::string program_directory, std::string letters_directory,
+                             platform::MacroDesktop* desktop)
     : ui_(ui),
       ini_(std::make_unique<config::IniFileStore>(native_ini_path(program_directory))),
       letters_(std::in_place, std::move(letters_directory)),
       frame_(std::make_unique<app::SessionFrame>(
           app::FramePlatform{ui_, clock_, socket_, *ini_, *this, std::move(program_directory),
-                            /*file_chooser=*/nullptr, /*printers=*/nullptr, &tls_},
+                            /*file_chooser=*/nullptr, /*printers=*/nullptr, &tls_, desktop},
           std::move(command_line))),
       loop_(std::make_unique<EventLoop>(socket_, *frame_)) {}
 

@@ -12,7 +12,9 @@
 #include "app/command_line.h"
 #include "app/session_frame.h"
 #include "config/ini_file.h"
+#include "platform/clipboard.h"
 #include "platform/ini_store.h"
+#include "platform/macro_desktop.h"
 #include "posix/headless_ui.h"
 #include "posix/openssl_tls.h"
 #include "posix/posix_socket.h"
@@ -46,7 +48,7 @@ class NativeSession final : public app::FrameHost {
   // files in `letters_directory`. Relative session file names are read from the current
   // directory, which the caller makes the program directory, as the Windows program does.
   NativeSession(HeadlessUi& ui, app::CommandLine command_line, std::string program_directory,
-                std::string letters_directory);
+                std::string letters_directory, platform::MacroDesktop* desktop = nullptr);
   // `pelko connect`: no start-up, no letter, no pelko.ini; the caller opens a session file.
   NativeSession(HeadlessUi& ui, std::string program_directory);
   ~NativeSession() override;
@@ -72,6 +74,8 @@ class NativeSession final : public app::FrameHost {
   void start_first_record_timer(int milliseconds) override;
   void kill_first_record_timer() override;
   void set_session_identity(std::uint32_t first, std::uint32_t second) override;
+  // The clipboard within the process: macros' clipboard handles and copy and paste share it.
+  platform::Clipboard* clipboard() override { return &clipboard_; }
 
  private:
   HeadlessUi& ui_;
@@ -81,6 +85,7 @@ class NativeSession final : public app::FrameHost {
   std::unique_ptr<platform::IniStore> ini_;
   std::optional<SessionLetters> letters_;
   config::SessionIdentity identity_{};
+  platform::ProcessClipboard clipboard_;
   std::unique_ptr<app::SessionFrame> frame_;
   std::unique_ptr<EventLoop> loop_;
   bool ended_ = false;

@@ -5,12 +5,17 @@
 // connects from the command line's host or the session file's HOSTNAME. Then it goes on as
 // `pelko connect`: the first screen, --send, --stdin and --print-each.
 //
+// With "/M MACRO" the macro drives the session instead: its message and edit boxes are printed,
+// --stdin answers them, and the exit status is the macro's Exit code once it has ended (1 after
+// a macro error).
+//
 // The first line printed is "session LETTER FILE". Exit status: that of `pelko connect`; 8 when
 // no session file could be loaded; 0 when all 26 letters are taken; 1 when a required file is
 // missing or invalid (its message is printed).
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -25,6 +30,8 @@
 #include "posix/native_session.h"
 #include "posix/session_driver.h"
 #include "posix/terminal_dialogs.h"
+#include "posix/terminal_macro_desktop.h"
+#include "app/session_macros.h"
 
 namespace pelko::posix {
 namespace {
@@ -70,6 +77,35 @@ std::string absolute(const std::string& directory) {
   return buffer.data();
 }
 
+// The command line's macro is played one second after the host's first data; the session runs
+// until it has ended (or the host never sent anything). The screen is printed then, and the exit
+// status is the macro's Exit code.
+int run_command_line_macro(NativeSession& native, HeadlessUi& ui, const DriveOptions& drive) {
+  app::SessionFrame& frame = native.frame();
+  app::SessionMacros& macros = frame.macro_engine();
+  const screen::Screen& screen = frame.session().screen;
+  using clock_type = std::chrono::steady_clock;
+  const auto first_deadline =
+      clock_type::now() +
+      std::chrono::milliseconds(static_cast<long>(drive.timeout_seconds * 1000)) +
+      std::chrono::seconds(1) + EventLoop::kTickCycle * 2;
+  auto closed = [&] {
+    const auto s = screen.status();
+    return (s == screen::Status::NotConnected &&
+            !frame.session().connection.reconnect_wait_seconds().has_value()) ||
+           s == screen::Status::Rejected;
+  };
+  native.loop().run(first_deadline, [&] { return macros.played_any() || closed(); });
+  if (!macros.played_any()) {
+    print_messages(ui.messages, std::cout);
+    std::cerr << "pelko start: the host sent nothing to play the macro on\n";
+    return kExitConnection;
+  }
+  native.loop().run(clock_type::time_point::max(), [&] { return !macros.active(); });
+  print_screen_report(screen, ui.messages, std::cout);
+  return macros.failed() ? kExitFailure : macros.exit_code();
+}
+
 }  // namespace
 
 int start_command(const std::vector<std::string>& argv) {
@@ -103,7 +139,12 @@ int start_command(const std::vector<std::string>& argv) {
     ui.message_box(app::option_error_text(command_line.invalid_option), app::kOptionErrorCaption,
                    platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
   }
-  NativeSession native(ui, command_line, directory, SessionLetters::default_directory());
+  // With a macro on the command line the macro drives the session; --stdin then answers its
+  // message and edit boxes.
+  const bool macro_run = !command_line.slots[app::kMacroSlot].empty();
+  TerminalMacroDesktop desktop(drive.from_stdin ? &std::cin : nullptr, std::cout);
+  NativeSession native(ui, command_line, directory, SessionLetters::default_directory(),
+                       &desktop);
   const app::StartupResult result = native.start(error);
   if (!error.empty()) {
     std::cerr << "pelko start: " << error << '\n';
@@ -133,6 +174,7 @@ int start_command(const std::vector<std::string>& argv) {
                  "/H HOST or TN3270://HOST/\n";
     return kExitConnection;
   }
+  if (macro_run) return run_command_line_macro(native, ui, drive);
   return drive_session(frame.session(), native.socket(), native.loop(), ui, drive, "start");
 }
 

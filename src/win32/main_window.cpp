@@ -1,5 +1,7 @@
 #include "win32/main_window.h"
 
+#include "app/session_macros.h"
+
 #include <algorithm>
 #include <array>
 #include <cwchar>
@@ -241,10 +243,14 @@ LRESULT MainWindow::on_create() {
   clipboard_.attach(hwnd_);
   socket_ = std::make_unique<WinsockSocket>(hwnd_);
   file_chooser_.attach(hwnd_);
+  macro_desktop_.attach(instance_, hwnd_, [this](int index) {
+    enumerate_sessions();
+    activate_session(index);
+  });
   printers_ = std::make_unique<Win32Printers>(hwnd_, instance_);
   frame_ = std::make_unique<app::SessionFrame>(
       app::FramePlatform{ui_, clock_, *socket_, *ini_, *this, std::filesystem::path(directory),
-                         &file_chooser_, printers_.get(), &tls_},
+                         &file_chooser_, printers_.get(), &tls_, &macro_desktop_},
       command_line_);
   ui_.set_sound_settings(&frame_->settings());
   transfer_dialogs_ = std::make_unique<TransferDialogs>(instance_, *frame_);
@@ -447,15 +453,16 @@ void MainWindow::on_close() {
     DestroyWindow(hwnd_);
     return;
   }
+  // A macro statement still runs (its dialog is open): the window closes once it has returned.
+  if (frame_->macro_engine().defer_close()) return;
   const auto decision =
       app::decide_close(config::read_shutdown_macro(*ini_), frame_->last_played_macro(),
                         frame_->profile().ask_before_closing != 0, own_index_, ui_);
   switch (decision.kind) {
     case app::CloseDecision::Kind::PlayShutdownMacro:
-      // The macro engine plays it and is expected to close the window again; without one the
-      // next close request goes on to the question.
+      // The macro plays instead of closing; the next close request goes on to the question.
       frame_->set_last_played_macro(decision.macro);
-      PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+      frame_->play_macro(decision.macro);
       return;
     case app::CloseDecision::Kind::Keep:
       return;

@@ -41,6 +41,7 @@
 #include "win32/win32_ini_store.h"
 #include "win32/win32_printer.h"
 #include "win32/win32_clipboard.h"
+#include "win32/win32_macro_desktop.h"
 #include "win32/win32_ui.h"
 #include "win32/schannel_tls.h"
 #include "win32/winsock_socket.h"
@@ -185,6 +186,7 @@ class MainWindow final : public app::FrameHost,
   Win32Clipboard clipboard_;
   TickClock clock_;
   Win32FileChooser file_chooser_;
+  Win32MacroDesktop macro_desktop_;
   DebugWindow debug_window_;
   std::unique_ptr<PrivateProfileStore> ini_;
   std::unique_ptr<WinsockSocket> socket_;

@@ -40,14 +40,8 @@ void MainWindow::run_window_function(std::uint8_t oper_code) {
 // Until the macro language exists the window carries out the one statement form the wheel's
 // settings hold by default, Key("name"); other statements wait for the macro engine.
 void MainWindow::run_wheel(int delta) {
-  if (!running() || !frame_->key_list()) return;
-  const config::ProgramSettings& settings = frame_->settings();
-  const auto name = app::key_statement_name(
-      app::wheel_statement(delta, settings.wheel_up, settings.wheel_down));
-  if (!name) return;
-  if (const auto key = frame_->key_list()->find_function(*name)) {
-    frame_->session().keys.dispatch(*key, false);
-  }
+  if (!running()) return;
+  frame_->wheel(delta);
 }
 
 void MainWindow::on_command(unsigned id) {

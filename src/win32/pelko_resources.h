@@ -48,3 +48,6 @@
 #define IDC_XFER_HELP 1615
 #define IDC_XFER_LOG_TEXT 1620
 #define IDC_XFER_LOG_CLEAR 1621
+// The macros' MacroEditBox dialog (1800..1899).
+#define IDC_MACRO_EDIT_PROMPT 1801
+#define IDC_MACRO_EDIT_TEXT 1802

@@ -144,6 +144,12 @@ def main():
                                      ('up.txt', 'user.up.text')):
                     check(f'SendFile("{pc}","{hostname}","BINARY","REPLACE","TSO")\r\n' in text,
                           f'pko$xfer.mac sends {pc}: {text!r}')
+                # The macro plays at once: SendFile runs each upload in its dialog's macro mode.
+                stored = [os.path.join(tmp, 'files', n.upper()) for n in
+                          ('user.alpha.text', 'user.beta.text', 'user.my#gamma.text')]
+                check(wait_until(lambda: all(os.path.exists(f) for f in stored), timeout=60),
+                      f'the macro sent the files: {sorted(os.listdir(os.path.join(tmp, "files")))}')
+                run.shot('multiple_sent')
         finally:
             if program is not None:
                 run.tool('close-letter', 'A')

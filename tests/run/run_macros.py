@@ -35,6 +35,13 @@ CASES = [
     ("break.mac",
      b"n = 0\r\nWhile 1\r\n  For j = 1 To 3\r\n    n = n + 1\r\n  Next j\r\n  Break\r\n"
      b"EndWhile\r\nExit n\r\n", "", 3),
+    # Waits for time, the clipboard within the process, and a Run whose macro is missing: its
+    # message, and the caller goes on.
+    ("waits.mac",
+     b"ShortWait(5)\r\nWait(0)\r\nh = Open(\"CLIPBOARD\", \"OUTPUT\")\r\nPut(h, \"abc\")\r\n"
+     b"Close(h)\r\nh = Open(\"CLIPBOARD\", \"INPUT\")\r\nRun(\"nochild\")\r\n"
+     b"Exit Len(Get(h)) + 40\r\n",
+     "message File Error: Macro file \"nochild.mac\" not found\n", 43),
     ("divide.mac", b"x = 10\r\ny = x / (x - 10)\r\n",
      "Macro Error in divide: Macro error at line 2, near column 16\ny = x / (x - 10)\n"
      "Error 3 - Numeric overflow during evaluation\n", 1),
