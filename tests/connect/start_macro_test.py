@@ -1,7 +1,7 @@
 """`pelko start /M MACRO` against the demo host: the macro logs on, opens the data set list,
 reads a row with Screen and ends with an exit code that says what it read; with --stdin its
 message and edit boxes take their answers from standard input; a recording played back types
-the same.
+the same; after the host's session manager screen TPXSWAP holds the name it carried.
 
 usage: start_macro_test.py PELKO DEMOHOST DIST"""
 import os
@@ -41,6 +41,26 @@ ASK_MACRO = ('r = MessageBox("Go on?", "Question", 2, 4)\r\n'
 
 FAILING_MACRO = 'Key("Enter")\r\nWait(1, Status = "NoSuchStatus")\r\n'
 
+# The session manager's screen: its name, taken from the record, is TPXSWAP.
+TPX_MACRO = r'''Wait(10, Status = "Unlocked")
+Type("demo1")
+Key("Tab")
+Type("secret")
+Key("Enter")
+Wait(10, Status = "Unlocked" & OnScreen("OPTION MENU"))
+Type("6")
+Key("Enter")
+Wait(10, Status = "Unlocked" & OnScreen("READY"))
+Type("sessmgr")
+Key("Enter")
+Wait(10, Status = "Unlocked" & OnScreen("SESSION MANAGER"))
+MessageBox("TPXSWAP " + TpxSwap)
+If TpxSwap == "DEMOHOST"
+  Exit 6
+EndIf
+Exit 2
+'''
+
 
 class Failure(Exception):
     pass
@@ -73,7 +93,8 @@ def main():
             os.mkdir(path, 0o700)
             env[name] = path
         for name, text in (("logon.mac", LOGON_MACRO.replace("\n", "\r\n")),
-                           ("ask.mac", ASK_MACRO), ("fails.mac", FAILING_MACRO)):
+                           ("ask.mac", ASK_MACRO), ("fails.mac", FAILING_MACRO),
+                           ("tpx.mac", TPX_MACRO.replace("\n", "\r\n"))):
             with open(os.path.join(directory, name), "w", newline="") as f:
                 f.write(text)
         with Host(demohost) as host:
@@ -95,6 +116,9 @@ def main():
             check(r.returncode == 0, "a cancelled edit box ends the macro", r)
             check("message Macro Stopped: Macro stopped by cancelling an EditBox"
                   in r.stdout.splitlines(), "the cancel message", r)
+
+            r = run(pelko, directory, env, host.port, "tpx")
+            check(r.returncode == 6, "TPXSWAP holds the session manager's name", r)
 
             r = run(pelko, directory, env, host.port, "fails")
             check(r.returncode == 1, "a macro error exits 1", r)
