@@ -2,10 +2,9 @@
 // what the host asks the PC to do (print a text, run a macro, swap sessions), carried out after
 // the record that asked for it.
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 #include "app/session_frame.h"
 #include "app/session_macros.h"
@@ -25,20 +24,22 @@ constexpr std::string_view kRemoteExecutionCaption = "Pelko - Remote Execution";
 // screen.
 constexpr std::size_t kShownMacroText = 1500;
 
-std::string printf_text(std::string_view format, int number, std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd') {
-      out += std::to_string(number);
-      ++i;
-    } else if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-      out += text;
-      ++i;
-    } else {
-      out += format[i];
-    }
-  }
-  return out;
+// Writes a file whole, or says why not ("Error %d while saving %s" and the system's reason); a
+// failed save leaves no file.
+bool save_or_say(platform::Ui& ui, const std::filesystem::path& path,
+                 std::span<const std::uint8_t> bytes) {
+  platform::FileWriteError error;
+  if (platform::write_file_atomically(path, bytes, error)) return true;
+  ui.message_box(keyboard::format_message("Error %d while saving %s", error.code, path.string()) +
+                     "\n" + error.text,
+                 kFileSaveErrorCaption, platform::MessageIcon::Exclamation,
+                 platform::MessageButtons::Ok);
+  return false;
+}
+
+bool save_or_say(platform::Ui& ui, const std::filesystem::path& path, std::string_view text) {
+  return save_or_say(
+      ui, path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 }  // namespace
@@ -53,15 +54,8 @@ bool SessionFrame::save_debug_screen(std::optional<std::string> name) {
   if (!name) name = file_chooser_.choose(diagnostics::kDebugScreenPattern, kSaveDebugTitle, "", true);
   if (!name || name->empty()) return false;
   const std::string path = debug_screen_path(*name);
-  const auto bytes = diagnostics::debug_screen_file(session_.connection.last_received_record());
-  platform::FileWriteError error;
-  if (!platform::write_file_atomically(path, bytes, error)) {
-    ui_.message_box(printf_text("Error %d while saving %s", error.code, path) + "\n" + error.text,
-                    kFileSaveErrorCaption, platform::MessageIcon::Exclamation,
-                    platform::MessageButtons::Ok);
-    return false;
-  }
-  return true;
+  return save_or_say(ui_, path,
+                     diagnostics::debug_screen_file(session_.connection.last_received_record()));
 }
 
 bool SessionFrame::load_debug_screen(std::optional<std::string> name) {
@@ -70,7 +64,7 @@ bool SessionFrame::load_debug_screen(std::optional<std::string> name) {
   const std::string path = debug_screen_path(*name);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    ui_.message_box(printf_text("Debug file %s was not found", 0, path), "Pelko Session File Error",
+    ui_.message_box(keyboard::format_message("Debug file %s was not found", path), "Pelko Session File Error",
                     platform::MessageIcon::Exclamation, platform::MessageButtons::Ok);
     return false;
   }
@@ -78,7 +72,7 @@ bool SessionFrame::load_debug_screen(std::optional<std::string> name) {
                                        std::istreambuf_iterator<char>());
   const diagnostics::DebugScreen screen = diagnostics::read_debug_screen(file);
   if (screen.fault != diagnostics::DebugScreenFault::None) {
-    ui_.message_box(printf_text("%s is not a valid Pelko debug file for this version", 0, path),
+    ui_.message_box(keyboard::format_message("%s is not a valid Pelko debug file for this version", path),
                     "Pelko File Error", platform::MessageIcon::Exclamation,
                     platform::MessageButtons::Ok);
     return false;
@@ -92,12 +86,8 @@ bool SessionFrame::load_debug_screen(std::optional<std::string> name) {
 
 bool SessionFrame::write_assembler_dump() {
   const std::filesystem::path path(diagnostics::kAssemblerDumpFile);
-  platform::FileWriteError error;
-  if (!platform::write_file_atomically(
-          path, diagnostics::assembler_dump(session_.connection.last_received_record()), error)) {
-    ui_.message_box(printf_text("Error %d while saving pelko.asm", error.code, "") + "\n" + error.text,
-                    kFileSaveErrorCaption, platform::MessageIcon::Exclamation,
-                    platform::MessageButtons::Ok);
+  if (!save_or_say(ui_, path,
+                   diagnostics::assembler_dump(session_.connection.last_received_record()))) {
     return false;
   }
   host_.show_text_file(path);
@@ -110,12 +100,17 @@ bool SessionFrame::run_diagnostics_oper(std::uint8_t oper_code) {
     return true;
   }
   if (oper_code == keyboard::code_of(keyboard::Oper::MacroDebugWindow)) {
-    debug_window_.set_place({profile().debug_left, profile().debug_top, profile().debug_width,
-                             profile().debug_height});
-    debug_window_.operate(diagnostics::DebugWindowAction::Show);
+    operate_debug_window(diagnostics::DebugWindowAction::Show);
     return true;
   }
   return false;
+}
+
+void SessionFrame::operate_debug_window(diagnostics::DebugWindowAction action,
+                                        std::string_view text) {
+  const config::SessionProfile& p = profile();
+  debug_window_.set_place({p.debug_left, p.debug_top, p.debug_width, p.debug_height});
+  debug_window_.operate(action, text);
 }
 
 void SessionFrame::debug_window_moved(const diagnostics::WindowRect& where) {
@@ -132,15 +127,7 @@ void SessionFrame::debug_window_moved(const diagnostics::WindowRect& where) {
 
 void SessionFrame::print_debug_window() {
   const std::filesystem::path path(diagnostics::kDebugPrintFile);
-  platform::FileWriteError error;
-  if (!platform::write_file_atomically(path, debug_window_.text(), error)) {
-    ui_.message_box(printf_text("Error %d while saving %s", error.code, path.string()) + "\n" +
-                        error.text,
-                    kFileSaveErrorCaption, platform::MessageIcon::Exclamation,
-                    platform::MessageButtons::Ok);
-    return;
-  }
-  screen_output_->print_host_file(path);
+  if (save_or_say(ui_, path, debug_window_.text())) screen_output_->print_host_file(path);
 }
 
 void SessionFrame::print_file(const std::filesystem::path& file) {

@@ -226,6 +226,8 @@ class SessionFrame final : private net::ConnectionHooks,
   // The debug window's lines and operations (Debug Functions > Macro Debug Window, the macros'
   // Debug and DebugWindow, the macro trace).
   diagnostics::DebugWindow& debug_window() { return debug_window_; }
+  // An operation on it, the window opening where the profile keeps it.
+  void operate_debug_window(diagnostics::DebugWindowAction action, std::string_view text = {});
   // The window was moved or sized: its rectangle is kept in the profile.
   void debug_window_moved(const diagnostics::WindowRect& where);
   // Its Print button: the lines into pko$dbg.txt, printed as a PC file is.

@@ -548,9 +548,7 @@ int SessionMacros::message_box(std::string_view text, std::string_view title, un
 std::tm SessionMacros::local_time() { return local_time_now(); }
 
 void SessionMacros::debug_line(std::string_view line) {
-  const config::SessionProfile& p = frame_.profile();
-  frame_.debug_window().set_place({p.debug_left, p.debug_top, p.debug_width, p.debug_height});
-  frame_.debug_window().operate(diagnostics::DebugWindowAction::Add, line);
+  frame_.operate_debug_window(diagnostics::DebugWindowAction::Add, line);
 }
 
 bool SessionMacros::may_start_program(std::string_view what) {
@@ -921,9 +919,7 @@ MacroError SessionMacros::session_function(Keyword function, Args args, Value& r
       } else {
         return MacroError::InvalidDebugWindowParameter;
       }
-      const config::SessionProfile& p = frame_.profile();
-      frame_.debug_window().set_place({p.debug_left, p.debug_top, p.debug_width, p.debug_height});
-      frame_.debug_window().operate(a);
+      frame_.operate_debug_window(a);
       result.set_number(0);
       return MacroError::None;
     }
