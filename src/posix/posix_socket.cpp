@@ -136,6 +136,7 @@ int PosixSocket::send(std::span<const std::uint8_t> bytes) {
   }
   std::size_t done = 0;
   if (const int e = write_some(fd_, bytes, done); e != 0) return e;
+  answer_due_ = std::chrono::steady_clock::now() + kAnswerSpin;
   unsent_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(done), bytes.end());
   return 0;
 }
@@ -172,6 +173,16 @@ platform::LocalHost PosixSocket::local_host() {
   return local;
 }
 
+bool PosixSocket::await_answer(pollfd* fds, nfds_t count) {
+  if (!answer_due_) return false;
+  const auto until = *answer_due_;
+  answer_due_.reset();
+  int ready = 0;
+  while ((ready = ::poll(fds, count, 0)) == 0 && std::chrono::steady_clock::now() < until) {
+  }
+  return ready > 0;
+}
+
 void PosixSocket::poll_once(net::Connection& connection, std::chrono::milliseconds timeout) {
   if (lookup_) {
     const Lookup lookup = *lookup_;
@@ -188,7 +199,11 @@ void PosixSocket::poll_once(net::Connection& connection, std::chrono::millisecon
     ::poll(nullptr, 0, static_cast<int>(timeout.count()));
     return;
   }
-  if (::poll(fds, input_fd_ >= 0 ? 2 : 1, static_cast<int>(timeout.count())) <= 0) return;
+  const nfds_t watched = input_fd_ >= 0 ? 2 : 1;
+  if (!await_answer(fds, watched) &&
+      ::poll(fds, watched, static_cast<int>(timeout.count())) <= 0) {
+    return;
+  }
   if (input_fd_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
     input_ready_ = true;
   }

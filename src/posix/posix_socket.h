@@ -5,6 +5,8 @@
 // system cannot take at once is kept and written whenever poll() finds the socket writable.
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -65,6 +67,12 @@ class PosixSocket : public platform::Socket {
   // Writes what send() kept, as far as the system takes it; 0 or the error that broke the
   // connection.
   int flush();
+  // Right after a send the host's answer (the next screen, the next transfer block) is often
+  // only microseconds away: sleeping in poll() and being woken costs more than the answer takes.
+  // So for a short while after a send the descriptors are polled without sleeping; true when
+  // one became ready in that time, with its events in `fds`.
+  bool await_answer(pollfd* fds, nfds_t count);
+  static constexpr std::chrono::microseconds kAnswerSpin{200};
 
   int fd_ = -1;
   // Bytes the system could not take yet, written when poll() says the socket is writable.
@@ -74,6 +82,8 @@ class PosixSocket : public platform::Socket {
   bool peer_closed_ = false;
   int close_error_ = 0;
   std::optional<Lookup> lookup_;
+  // Until when await_answer() polls without sleeping, set by each send.
+  std::optional<std::chrono::steady_clock::time_point> answer_due_;
   int input_fd_ = -1;
   bool input_ready_ = false;
 };

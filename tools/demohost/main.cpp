@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -422,6 +423,11 @@ int main(int argc, char** argv) {
       }
     }
   };
+  // In benchmark mode the host must not be what a client's round trip waits for: for a short
+  // while after a send it polls without sleeping, as the client's answer (the next key, the
+  // next transfer block) is often only microseconds away and a wake-up from poll() costs more.
+  constexpr auto kAnswerSpin = std::chrono::microseconds(200);
+  std::optional<std::chrono::steady_clock::time_point> answer_due;
   // Sends what the socket takes. Returns why the connection must be dropped, or nullptr.
   auto flush = [&](Connection& c) -> const char* {
     auto& out = c.session->output();
@@ -431,6 +437,7 @@ int main(int argc, char** argv) {
         const ssize_t n = ::send(c.fd, c.pending.data(), c.pending.size(), MSG_NOSIGNAL);
         if (n > 0) {
           c.pending.erase(c.pending.begin(), c.pending.begin() + n);
+          answer_due = std::chrono::steady_clock::now() + kAnswerSpin;
           continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -462,7 +469,14 @@ int main(int argc, char** argv) {
       const short ev = static_cast<short>(POLLIN | (c.pending.empty() ? 0 : POLLOUT));
       fds.push_back({fd, ev, 0});
     }
-    const int r = poll(fds.data(), fds.size(), 100);
+    int r = 0;
+    if (answer_due && bench != nullptr) {
+      while ((r = poll(fds.data(), fds.size(), 0)) == 0 &&
+             std::chrono::steady_clock::now() < *answer_due) {
+      }
+    }
+    answer_due.reset();
+    if (r == 0) r = poll(fds.data(), fds.size(), 100);
     if (r < 0) {
       if (errno == EINTR) continue;
       logger(std::string("poll failed: ") + std::strerror(errno));
