@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -178,7 +179,10 @@ bool PosixSocket::await_answer(pollfd* fds, nfds_t count) {
   const auto until = *answer_due_;
   answer_due_.reset();
   int ready = 0;
+  // Yielding between polls leaves the processor to whoever else is ready on it (the host
+  // itself, when it runs on this machine).
   while ((ready = ::poll(fds, count, 0)) == 0 && std::chrono::steady_clock::now() < until) {
+    sched_yield();
   }
   return ready > 0;
 }

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -485,6 +486,7 @@ int main(int argc, char** argv) {
     if (answer_due && bench != nullptr) {
       while ((r = poll(fds.data(), fds.size(), 0)) == 0 &&
              std::chrono::steady_clock::now() < *answer_due) {
+        sched_yield();
       }
     }
     answer_due.reset();
