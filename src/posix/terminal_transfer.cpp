@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string>
 #include <system_error>
 
 #include "keyword/function_codes.h"
@@ -84,7 +85,12 @@ OperHooks::Transfer TerminalTransfers::run_for_macro(const transfer::TransferReq
 }
 
 void TerminalTransfers::add_host_file(std::string_view name) {
-  print_box("Host file", name, out_);
+  // The name was read from the host's screen: nothing in it may act on the terminal.
+  std::string shown(name);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  print_box("Host file", shown, out_);
 }
 
 void TerminalTransfers::show_log() {

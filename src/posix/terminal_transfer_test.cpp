@@ -168,20 +168,23 @@ struct Rig {
 
 // The host confirms: the macro waits inside ReceiveFile until the host has restored the keyboard
 // after the transfer, the old file is replaced, the line says what the dialog's status line
-// would, and the log has every status text but the byte counts.
+// would, and the log has every status text but the byte counts. The names a list macro hands to
+// XferAddStg are printed, without the control characters a screen may hold.
 TEST(TerminalTransfer, AConfirmedDownloadReplacesTheFileAndReturnsAfterTheRestore) {
   Rig r;
   r.pump.steps = {{{kOpenData}}, {{insert("\x01\x02\x03\x04")}}, {{kClose}}, {{kOpenMessage}},
                   {{insert("TRANS03 File transfer complete$")}}, {{kClose}},
                   {{kRestore}, false, false}};
   EXPECT_EQ(r.play("ReceiveFile(\"a.b\", \"" + r.old_file() +
-                   "\", \"binary\")\r\nXferAddStg(\"USER.LIST\")\r\nKey(\"TransferLog\")\r\n"),
+                   "\", \"binary\")\r\nXferAddStg(\"USER.LIST\")\r\n"
+                   "XferAddStg(\"A\" + Chr(27) + \"[2J\")\r\nKey(\"TransferLog\")\r\n"),
             3);
   EXPECT_TRUE(r.pump.steps.empty()) << "the macro went on before the host restored the keyboard";
   EXPECT_EQ(r.frame.transfer().outcome(), transfer::Outcome::Confirmed);
   EXPECT_EQ(r.file(r.old_file()), std::string("\x01\x02\x03\x04", 4));
   EXPECT_EQ(r.out.str(), "Receive File from Host: File transfer complete - 4 bytes\n"
                          "Host file: USER.LIST\n"
+                         "Host file: A [2J\n"
                          "Transfer Log: " + (r.dir / "transfer.log").string() + "\n");
   const std::string log = r.file(r.dir / "transfer.log");
   EXPECT_NE(log.find(" - Download a.b to " + r.old_file() + "\n"), std::string::npos) << log;
