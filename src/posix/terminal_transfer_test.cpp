@@ -45,8 +45,7 @@ class ScriptedPump final : public SessionPump {
   };
   ScriptedPump(app::SessionFrame& frame, net::testing::FakeSocket& socket)
       : frame_(frame), socket_(socket) {}
-  void run_until(std::chrono::steady_clock::time_point,
-                 const std::function<bool()>&) override {
+  void run_until(std::chrono::steady_clock::time_point, const std::function<bool()>&) override {
     frame_.frame_tick();
     if (steps.empty() || (steps.front().answers && socket_.sent.size() == answered_)) return;
     answered_ = socket_.sent.size();
@@ -101,8 +100,8 @@ const ByteVector kRestore = {0xF1, 0xC2, 0x11, 0x40, 0x40, 0x1D, 0x40, 0x13};
 struct Rig {
   Rig() {
     std::string error;
-    EXPECT_TRUE(frame.open_session_file((fs::path(PELKO_DIST_DIR) / "standard.ses").string(),
-                                        error))
+    EXPECT_TRUE(
+        frame.open_session_file((fs::path(PELKO_DIST_DIR) / "standard.ses").string(), error))
         << error;
     config::SessionProfile& p = frame.profile();
     config::set_text(p.host_name, "10.0.0.1");
@@ -172,8 +171,12 @@ struct Rig {
 // XferAddStg are printed, without the control characters a screen may hold.
 TEST(TerminalTransfer, AConfirmedDownloadReplacesTheFileAndReturnsAfterTheRestore) {
   Rig r;
-  r.pump.steps = {{{kOpenData}}, {{insert("\x01\x02\x03\x04")}}, {{kClose}}, {{kOpenMessage}},
-                  {{insert("TRANS03 File transfer complete$")}}, {{kClose}},
+  r.pump.steps = {{{kOpenData}},
+                  {{insert("\x01\x02\x03\x04")}},
+                  {{kClose}},
+                  {{kOpenMessage}},
+                  {{insert("TRANS03 File transfer complete$")}},
+                  {{kClose}},
                   {{kRestore}, false, false}};
   EXPECT_EQ(r.play("ReceiveFile(\"a.b\", \"" + r.old_file() +
                    "\", \"binary\")\r\nXferAddStg(\"USER.LIST\")\r\n"
@@ -182,10 +185,12 @@ TEST(TerminalTransfer, AConfirmedDownloadReplacesTheFileAndReturnsAfterTheRestor
   EXPECT_TRUE(r.pump.steps.empty()) << "the macro went on before the host restored the keyboard";
   EXPECT_EQ(r.frame.transfer().outcome(), transfer::Outcome::Confirmed);
   EXPECT_EQ(r.file(r.old_file()), std::string("\x01\x02\x03\x04", 4));
-  EXPECT_EQ(r.out.str(), "Receive File from Host: File transfer complete - 4 bytes\n"
-                         "Host file: USER.LIST\n"
-                         "Host file: A [2J\n"
-                         "Transfer Log: " + (r.dir / "transfer.log").string() + "\n");
+  EXPECT_EQ(r.out.str(),
+            "Receive File from Host: File transfer complete - 4 bytes\n"
+            "Host file: USER.LIST\n"
+            "Host file: A [2J\n"
+            "Transfer Log: " +
+                (r.dir / "transfer.log").string() + "\n");
   const std::string log = r.file(r.dir / "transfer.log");
   EXPECT_NE(log.find(" - Download a.b to " + r.old_file() + "\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" - File transfer complete - 4 bytes\n"), std::string::npos) << log;
@@ -206,8 +211,13 @@ TEST(TerminalTransfer, FailuresKeepTheOldFileAndTheMacroGoesOn) {
   };
   const Case cases[] = {
       {"host message",
-       {{{kOpenData}}, {{insert("12")}}, {{kClose}}, {{kOpenMessage}},
-        {{insert("TRANS99 data set A.B not found$")}}, {{kClose}}, {{kRestore}}},
+       {{{kOpenData}},
+        {{insert("12")}},
+        {{kClose}},
+        {{kOpenMessage}},
+        {{insert("TRANS99 data set A.B not found$")}},
+        {{kClose}},
+        {{kRestore}}},
        transfer::Outcome::Failed,
        "Receive File from Host: TRANS99 data set A.B not found\n",
        " - TRANS99 data set A.B not found\n"},
@@ -246,9 +256,11 @@ TEST(TerminalTransfer, RefusedRequestsTypeNothing) {
   const auto pa1 = keyboard::catalogue_find("PA1");
   ASSERT_TRUE(pa1.has_value());
   r.frame.keyboard().run(*pa1);  // the keyboard stays locked until the host answers
-  EXPECT_EQ(r.play("SendFile(\"" + r.old_file() + "\", \"a.b\")\r\n"
+  EXPECT_EQ(r.play("SendFile(\"" + r.old_file() +
+                   "\", \"a.b\")\r\n"
                    "SendFile(\"\", \"a.b\")\r\n"
-                   "SendFile(\"" + (r.dir / "*.bin").string() + "\", \"*\")\r\n"),
+                   "SendFile(\"" +
+                   (r.dir / "*.bin").string() + "\", \"*\")\r\n"),
             3);
   EXPECT_EQ(r.out.str(),
             "Send File to Host: The keyboard is locked: the host has not finished its last "

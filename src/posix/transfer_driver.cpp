@@ -88,9 +88,8 @@ DrivenTransfer drive_transfer(app::SessionFrame& frame, SessionPump& pump,
   // host has restored the keyboard.
   auto waiting = [&] {
     return transfer.running() ||
-           (bounds.until_keyboard_restored &&
-            transfer.outcome() == transfer::Outcome::Confirmed && !line.keyboard_restored &&
-            screen::is_connected(screen.status()));
+           (bounds.until_keyboard_restored && transfer.outcome() == transfer::Outcome::Confirmed &&
+            !line.keyboard_restored && screen::is_connected(screen.status()));
   };
   result.end = DrivenTransfer::End::Ended;
   const auto begun = clock_type::now();
