@@ -19,6 +19,12 @@ std::string_view title_of(Direction direction) {
   return direction == Direction::Upload ? kUploadTitle : kDownloadTitle;
 }
 
+// Each line at once: a user or a script may be watching standard output while the macro goes on.
+void say(std::string_view title, std::string_view text, std::ostream& out) {
+  print_box(title, text, out);
+  out.flush();
+}
+
 std::string_view without_final_line_end(std::string_view text) {
   while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
   return text;
@@ -30,9 +36,8 @@ OperHooks::Transfer TerminalTransfers::run(std::uint8_t oper_code) {
   const Direction direction = oper_code == keyboard::code_of(keyboard::Oper::SendToHost)
                                   ? Direction::Upload
                                   : Direction::Download;
-  print_box(title_of(direction),
-            "this dialog needs a window; a macro names the files with SendFile or ReceiveFile",
-            out_);
+  say(title_of(direction),
+      "this dialog needs a window; a macro names the files with SendFile or ReceiveFile", out_);
   return OperHooks::Transfer::Cancelled;
 }
 
@@ -48,16 +53,16 @@ OperHooks::Transfer TerminalTransfers::run_for_macro(const transfer::TransferReq
   // The dialog starts its transfer a second after it opens; the host's records go on meanwhile.
   pump_.run_until(std::chrono::steady_clock::now() + start_delay_, [] { return false; });
   if (request.host_file.empty() || request.pc_file.empty()) {
-    print_box(title, "Both the host file and the PC file must be named", out_);
+    say(title, "Both the host file and the PC file must be named", out_);
     return OperHooks::Transfer::Cancelled;
   }
   const std::string& source =
       request.direction == Direction::Upload ? request.pc_file : request.host_file;
   if (source.find('*') != std::string::npos) {
-    print_box(title,
-              "a name with * asks for a multiple transfer, which needs the dialog; a macro "
-              "transfers each file with its own SendFile or ReceiveFile",
-              out_);
+    say(title,
+        "a name with * asks for a multiple transfer, which needs the dialog; a macro "
+        "transfers each file with its own SendFile or ReceiveFile",
+        out_);
     return OperHooks::Transfer::Cancelled;
   }
 
@@ -68,19 +73,17 @@ OperHooks::Transfer TerminalTransfers::run_for_macro(const transfer::TransferReq
   const transfer::FileTransfer& transfer = frame_.transfer();
   switch (driven.end) {
     case DrivenTransfer::End::NotStarted:
-      print_box(title, driven.reason, out_);
+      say(title, driven.reason, out_);
       return OperHooks::Transfer::Cancelled;
     case DrivenTransfer::End::Ended:
-      print_box(title, transfer.final_text(), out_);
+      say(title, transfer.final_text(), out_);
       break;
     case DrivenTransfer::End::ScreenAnswer:
     case DrivenTransfer::End::TimedOut:
-      print_box(title,
-                std::string(without_final_line_end(driven.reason)) + "\n" + transfer.final_text(),
-                out_);
+      say(title, std::string(without_final_line_end(driven.reason)) + "\n" + transfer.final_text(),
+          out_);
       break;
   }
-  out_.flush();
   return OperHooks::Transfer::Single;
 }
 
@@ -90,13 +93,13 @@ void TerminalTransfers::add_host_file(std::string_view name) {
   for (char& c : shown) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   }
-  print_box("Host file", shown, out_);
+  say("Host file", shown, out_);
 }
 
 void TerminalTransfers::show_log() {
   std::error_code ec;
   const std::filesystem::path path = std::filesystem::absolute(frame_.transfer().log.path(), ec);
-  print_box("Transfer Log", (ec ? frame_.transfer().log.path() : path).string(), out_);
+  say("Transfer Log", (ec ? frame_.transfer().log.path() : path).string(), out_);
 }
 
 }  // namespace pelko::posix
