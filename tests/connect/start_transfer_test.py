@@ -16,17 +16,17 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "demohost"))
 from harness import Host  # noqa: E402
 
-# Each transfer waits for the keyboard first: a macro goes on as soon as the host restored it.
+# One transfer after the other, as the generated multiple-transfer macro has them: each returns
+# once the host has restored the keyboard.
 ROUND_TRIP = r'''Wait(10, Status = "Unlocked")
 SendFile("all.bin", "all.bin", "binary")
-Wait(10, Status = "Unlocked")
 ReceiveFile("all.bin", "all.back", "binary")
-Wait(10, Status = "Unlocked")
 SendFile("lines.txt", "lines.txt", "text")
-Wait(10, Status = "Unlocked")
 ReceiveFile("lines.txt", "lines.back", "text")
-Wait(10, Status = "Unlocked")
-Exit 4
+If Status == "UNLOCKED"
+  Exit 4
+EndIf
+Exit 9
 '''
 
 MISSING = r'''Wait(10, Status = "Unlocked")
