@@ -39,7 +39,7 @@ constexpr char kUsage[] =
     "be for HOST; --trust accepts one certificate that does not, by the SHA-256 fingerprint that\n"
     "the refusal prints.\n"
     "A screen is complete when the keyboard is restored and the host has been quiet for MS\n"
-    "milliseconds (default 20).\n"
+    "milliseconds (default 5).\n"
     "Exit status: 0 done; 1 a key met a locked keyboard; 2 usage or bad KEYS; 3 connection\n"
     "error or closed; 4 device rejected; 5 the timeout ended with the keyboard still locked.\n";
 

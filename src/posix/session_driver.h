@@ -21,7 +21,7 @@ namespace pelko::posix {
 // complete: hosts that follow the unlocking record with more send them at once, so a little more
 // than the gap between two records of one burst is enough, and every printed screen costs only
 // that beyond the host's own answer.
-inline constexpr std::chrono::milliseconds kDefaultSettle{20};
+inline constexpr std::chrono::milliseconds kDefaultSettle{5};
 inline constexpr std::chrono::milliseconds kLongestSettle{60000};
 
 struct DriveOptions {

@@ -148,6 +148,8 @@ std::unique_ptr<PcFile> open_upload_file(const std::filesystem::path& path, std:
     error = system_error_text(errno);
     return nullptr;
   }
+  // Blocks of up to 32 KB are read one after the other: one system read for several of them.
+  std::setvbuf(f.get(), nullptr, _IOFBF, std::size_t{1} << 16);
   return std::make_unique<UploadFile>(std::move(f));
 }
 

@@ -5,12 +5,14 @@ clock, so clients measured in the same run are directly comparable. For each cli
   - 20,000 formatted screens sent back to back at 24x80 and at 27x132, until the client answers
     the Read Modified that follows the last one (BENCH SCREENS);
   - 2,000 Enter round trips (BENCH ENTER);
-  - IND$FILE (DFT) download and upload of 20 MB at the client's default and its largest block.
+  - IND$FILE (DFT) download and upload of 20 MB at the client's default and its largest block;
+  - the time to the first screen: from starting the client to having the host's first screen in
+    hand (the median of --first runs, timed by this script, as the host cannot see the start).
 
 A client is a class with connect(port, model), command(text), enters(n), transfer(get, local,
-host_name, block) and close(); one whose `transfers` is False has no transfer figures. Usage:
+host_name, block), first_screen(port) and close(); one whose `transfers` is False has no transfer figures. Usage:
   bench.py DEMOHOST [--clients s3270,pelko] [--pelko PATH] [--screens N] [--enters N]
-           [--megabytes N] [--tls-compare [--repeat N]]
+           [--megabytes N] [--first N] [--tls-compare [--repeat N]]
 --tls-compare measures pelko over plain telnet and over TLS (a test CA made with openssl, the
 host serving TLS from the first byte): screens per second of the client's CPU time and the Enter
 round trip, with the ratio TLS / plain."""
@@ -55,6 +57,16 @@ class S3270Client:
 
     def pid(self):
         return self.s.proc.pid
+
+    def first_screen(self, port):
+        start = time.perf_counter()
+        s = S3270()
+        s(f"Connect(127.0.0.1:{port})")
+        s("Wait(10,InputField)")
+        text = s.text()
+        took = time.perf_counter() - start
+        s.close()
+        return took, text
 
     def close(self):
         self.s.close()
@@ -104,6 +116,13 @@ class PelkoClient:
 
     def pid(self):
         return self.p.pid
+
+    def first_screen(self, port):
+        # `pelko connect` prints the first complete screen and ends.
+        start = time.perf_counter()
+        done = subprocess.run([self.binary, "connect", f"127.0.0.1:{port}", "--timeout", "10"],
+                              capture_output=True, text=True, encoding="utf-8", check=True)
+        return time.perf_counter() - start, done.stdout
 
     def close(self):
         self.p.stdin.close()
@@ -182,6 +201,13 @@ def measure(client, host, bench_file, args, work):
                     lambda: client.transfer(False, os.path.join(work, "upload.bin"),
                                             f"bench.up{block_name[0]}", block))
         client.close()
+    times = []
+    for _ in range(args.first):
+        took, text = client.first_screen(host.port)
+        if "READY" not in text:
+            raise RuntimeError(f"{client.name}: the first screen is not the READY screen")
+        times.append(took)
+    figures["first screen"] = sorted(times)[len(times) // 2]
     return figures
 
 
@@ -238,6 +264,7 @@ def main():
     p.add_argument("--screens", type=int, default=20000)
     p.add_argument("--enters", type=int, default=2000)
     p.add_argument("--megabytes", type=int, default=20)
+    p.add_argument("--first", type=int, default=21, help="runs of the time to first screen")
     p.add_argument("--tls-compare", action="store_true")
     p.add_argument("--repeat", type=int, default=5, help="runs of each for --tls-compare")
     args = p.parse_args()
@@ -263,6 +290,7 @@ def main():
     names = list(table)
     print(f"{'measurement':40}" + "".join(f"{n:>22}" for n in names) +
           ("   ratio" if len(names) == 2 else ""))
+    first = {n: table[n].pop("first screen") for n in names}
     labels = list(dict.fromkeys(label for n in names for label in table[n]))
     for label in labels:
         cells = []
@@ -288,6 +316,9 @@ def main():
             base = table[names[0]][label][3]
             line += f"   {table[names[1]][label][3] / base:6.2f}" if base else "      -"
         print(line)
+    print(f"\n{'time to first screen, median of ' + str(args.first):40}" +
+          "".join(f"{first[n] * 1000:19.1f} ms" for n in names) +
+          (f"   {first[names[1]] / first[names[0]]:6.2f}" if len(names) == 2 else ""))
     return 0
 
 

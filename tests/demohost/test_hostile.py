@@ -1,5 +1,6 @@
 """The demo host against clients that misbehave: one that sends without ever reading, a flood of
-connections past the host's descriptor limit, and idle TN3270E clients holding every LU.
+connections past the host's descriptor limit, idle TN3270E clients holding every LU, and one
+that refuses the terminal type with more bytes behind the refusal.
 
 Run by ctest with the demo host binary as the first argument. Linux only (reads /proc)."""
 import os
@@ -11,7 +12,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from harness import Host  # noqa: E402
-from tn3270 import EOR, IAC, Client, Closed, cursor_of, enter, screen_text  # noqa: E402
+from tn3270 import (EOR, IAC, TERMINAL_TYPE, WONT, Client, Closed, cursor_of, enter,  # noqa: E402
+                    screen_text)
 
 DEMOHOST = None
 
@@ -127,6 +129,27 @@ class IdleSessions(unittest.TestCase):
                 c.send(enter(cursor_of(ready)))
                 ready = c.data()
             self.assertNotIn("idle", h.log_text())
+
+
+class RefusingClient(unittest.TestCase):
+    def test_bytes_after_a_refusal_are_dropped_with_the_session(self):
+        with Host(DEMOHOST, "--start", "ready", "--no-tn3270e") as h:
+            with socket.create_connection(("127.0.0.1", h.port)) as raw:
+                raw.settimeout(5)
+                raw.recv(64)    # the host's DO TERMINAL-TYPE
+                # The refusal and what follows it arrive in one read.
+                raw.sendall(bytes([IAC, WONT, TERMINAL_TYPE]) + b"trailing bytes" * 50)
+                wait_for(lambda: "refused: client will not send a terminal type" in h.log_text(),
+                         "the refusal")
+                got = b"x"
+                while got:
+                    got = raw.recv(4096)    # the host ends the session
+            before = cpu_seconds(h.proc.pid)
+            with Client(h.port) as other:
+                other.wait(lambda: other.ready, what="3270 mode after the refusal")
+                self.assertIn("READY", screen_text(other.data()))
+            time.sleep(0.5)
+            self.assertLess(cpu_seconds(h.proc.pid) - before, 0.3, "CPU seconds after the refusal")
 
 
 if __name__ == "__main__":

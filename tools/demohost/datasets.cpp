@@ -5,7 +5,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "datastream.h"
 
@@ -89,7 +88,22 @@ bool DataSets::exists(const std::string& name) const {
 std::optional<Bytes> DataSets::read(const std::string& name) const {
   std::ifstream in(path(name), std::ios::binary);
   if (!in) return std::nullopt;
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  // In large reads: a byte at a time was most of the host's time in a download. A read that
+  // fails part way gives no data set rather than a short one.
+  Bytes data;
+  std::error_code ec;
+  if (const auto size = std::filesystem::file_size(path(name), ec); !ec) data.reserve(size);
+  while (in) {
+    const std::size_t had = data.size();
+    if (had == data.capacity() && in.peek() == std::ifstream::traits_type::eof()) break;
+    // The rest of the size found above, then (a file that grew meanwhile) a megabyte at a time.
+    const std::size_t chunk = data.capacity() > had ? data.capacity() - had : std::size_t{1} << 20;
+    data.resize(had + chunk);
+    in.read(reinterpret_cast<char*>(data.data() + had), static_cast<std::streamsize>(chunk));
+    data.resize(had + static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) return std::nullopt;
+  return data;
 }
 
 std::string DataSets::write(const std::string& name, const Bytes& data, bool append) const {

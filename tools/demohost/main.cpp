@@ -402,27 +402,6 @@ int main(int argc, char** argv) {
     }
     return true;
   };
-  // Plain bytes to the session, in slices; a START_TLS agreement switches the rest to TLS.
-  auto deliver = [&](Connection& c, Bytes data, std::string& why) {
-    std::size_t at = 0;
-    while (at < data.size() && why.empty()) {
-      const std::size_t n = std::min(kInputSlice, data.size() - at);
-      at += c.session->receive(data.data() + at, n);
-      if (c.session->take_tls_follows()) {
-        // Our FOLLOWS goes out in the clear; everything after it is TLS.
-        auto& out = c.session->output();
-        c.pending.insert(c.pending.end(), out.begin(), out.end());
-        out.clear();
-        c.tls = tls_server.link();
-        c.tls_fresh = true;
-        Bytes plain;
-        if (!from_tls(c, data.data() + at, data.size() - at, plain, why)) return;
-        data = std::move(plain);
-        at = 0;
-        continue;
-      }
-    }
-  };
   // In benchmark mode the host must not be what a client's round trip waits for: for a short
   // while after a send it polls without sleeping, as the client's answer (the next key, the
   // next transfer block) is often only microseconds away and a wake-up from poll() costs more.
@@ -451,6 +430,39 @@ int main(int argc, char** argv) {
       c.session->pump();
       put(c, out);
     }
+  };
+
+  // Plain bytes of one read to the session, in slices, so that the output limit catches a
+  // client before one read has built megabytes; a START_TLS agreement switches the rest to TLS.
+  // Returns why the connection must be dropped, or nullptr; a TLS failure sets `tls_why`.
+  auto deliver = [&](Connection& c, const std::uint8_t* data, std::size_t n,
+                     std::string& tls_why) -> const char* {
+    Bytes plain;
+    std::size_t at = 0;
+    while (at < n && tls_why.empty()) {
+      const std::size_t slice = std::min(kInputSlice, n - at);
+      const std::size_t taken = c.session->receive(data + at, slice);
+      at += taken;
+      if (c.session->take_tls_follows()) {
+        // Our FOLLOWS goes out in the clear; everything after it is TLS.
+        auto& out = c.session->output();
+        c.pending.insert(c.pending.end(), out.begin(), out.end());
+        out.clear();
+        c.tls = tls_server.link();
+        c.tls_fresh = true;
+        if (!from_tls(c, data + at, n - at, plain, tls_why)) return nullptr;
+        data = plain.data();
+        n = plain.size();
+        at = 0;
+        continue;
+      }
+      // The session took no more: it refused the client, and the rest of the read is moot.
+      if (taken < slice) return nullptr;
+      if (unsent(c) > output_limit) {
+        if (const char* why = flush(c)) return why;
+      }
+    }
+    return nullptr;
   };
 
   std::vector<pollfd> fds;
@@ -545,23 +557,13 @@ int main(int argc, char** argv) {
           c.last_input = now;
           const auto got = static_cast<std::size_t>(n);
           std::string tls_why;
-          Bytes data;
           if (c.tls) {
-            if (!from_tls(c, buf.data(), got, data, tls_why)) {
-              close_conn(fd, tls_why.c_str());
-              continue;
+            Bytes data;
+            if (from_tls(c, buf.data(), got, data, tls_why)) {
+              why = deliver(c, data.data(), data.size(), tls_why);
             }
           } else {
-            data.assign(buf.begin(), buf.begin() + n);
-          }
-          // In slices, so that the output limit catches a client before one read has built
-          // megabytes.
-          for (std::size_t at = 0; at < data.size() && why == nullptr && tls_why.empty();
-               at += kInputSlice) {
-            deliver(c, Bytes(data.begin() + static_cast<long>(at),
-                             data.begin() + static_cast<long>(std::min(data.size(), at + kInputSlice))),
-                    tls_why);
-            if (unsent(c) > output_limit) why = flush(c);
+            why = deliver(c, buf.data(), got, tls_why);
           }
           if (!tls_why.empty()) {
             close_conn(fd, tls_why.c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace demohost {
 
@@ -112,7 +113,8 @@ std::size_t TelnetServer::receive(const std::uint8_t* data, std::size_t length) 
           in_ = InState::Iac;
         } else if (ready_ || !line_mode_) {
           // The data up to the next IAC at once.
-          const std::uint8_t* end = std::find(data + i, data + length, tel::IAC);
+          const void* iac = std::memchr(data + i, tel::IAC, length - i);
+          const std::uint8_t* end = iac != nullptr ? static_cast<const std::uint8_t*>(iac) : data + length;
           const auto n = static_cast<std::size_t>(end - (data + i));
           if (record_.size() + n <= std::size_t{1} << 20) record_.insert(record_.end(), data + i, end);
           i += n - 1;

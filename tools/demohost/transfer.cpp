@@ -213,12 +213,16 @@ std::string UploadSink::flush() {
   return error_;
 }
 
-std::string UploadSink::add(const Bytes& wire) {
+std::string UploadSink::add(std::span<const std::uint8_t> wire) {
   if (!error_.empty()) return error_;
   if (!request_.ascii) {
-    out_.insert(out_.end(), wire.begin(), wire.end());
-    if (!wire.empty()) any_ = true;
-    return flush();
+    // Binary data goes to the file as it came.
+    if (wire.empty()) return error_;
+    any_ = true;
+    if (file_ != nullptr && std::fwrite(wire.data(), 1, wire.size(), file_) != wire.size()) {
+      error_ = std::strerror(errno);
+    }
+    return error_;
   }
   for (const auto b : wire) {
     if (pending_eof_) {
@@ -444,7 +448,7 @@ std::vector<Bytes> Transfer::next_dft_block() {
   return {r};
 }
 
-bool Transfer::take_upload(const Bytes& wire) {
+bool Transfer::take_upload(std::span<const std::uint8_t> wire) {
   const std::string err = upload_ ? upload_->add(wire) : std::string("no upload");
   if (err.empty()) return true;
   if (error_.empty()) error_ = "IND$FILE: cannot write " + request_.dataset + ": " + err;
@@ -501,7 +505,7 @@ std::vector<Bytes> Transfer::dft_inbound(const Bytes& r) {
           error_ = "IND$FILE: damaged data block from the terminal";
           return {dft_close()};
         }
-        if (!take_upload(Bytes(r.begin() + 17, r.begin() + 17 + static_cast<std::ptrdiff_t>(n - 5)))) {
+        if (!take_upload(std::span(r).subspan(17, n - 5))) {
           phase_ = Phase::CloseData;
           return {dft_close()};
         }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -47,7 +48,7 @@ class UploadSink {
   UploadSink& operator=(const UploadSink&) = delete;
 
   // "" or the reason the data cannot be stored.
-  std::string add(const Bytes& wire);
+  std::string add(std::span<const std::uint8_t> wire);
   std::string commit();
   void discard();
 
@@ -127,7 +128,7 @@ class Transfer {
   // "" when the upload is stored; else its error is the transfer's.
   void store_upload();
   // Received upload data into the sink; false (with the error set) when it cannot be stored.
-  bool take_upload(const Bytes& wire);
+  bool take_upload(std::span<const std::uint8_t> wire);
 
   TransferRequest request_;
   const DataSets& datasets_;
