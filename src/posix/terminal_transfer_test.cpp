@@ -168,7 +168,8 @@ struct Rig {
 // The host confirms: the macro waits inside ReceiveFile until the host has restored the keyboard
 // after the transfer, the old file is replaced, the line says what the dialog's status line
 // would, and the log has every status text but the byte counts. The names a list macro hands to
-// XferAddStg are printed, without the control characters a screen may hold.
+// XferAddStg are printed, without the control characters a screen may hold; the transfer key's
+// dialog needs a user and says so.
 TEST(TerminalTransfer, AConfirmedDownloadReplacesTheFileAndReturnsAfterTheRestore) {
   Rig r;
   r.pump.steps = {{{kOpenData}},
@@ -180,7 +181,8 @@ TEST(TerminalTransfer, AConfirmedDownloadReplacesTheFileAndReturnsAfterTheRestor
                   {{kRestore}, false, false}};
   EXPECT_EQ(r.play("ReceiveFile(\"a.b\", \"" + r.old_file() +
                    "\", \"binary\")\r\nXferAddStg(\"USER.LIST\")\r\n"
-                   "XferAddStg(\"A\" + Chr(27) + \"[2J\")\r\nKey(\"TransferLog\")\r\n"),
+                   "XferAddStg(\"A\" + Chr(27) + \"[2J\")\r\nKey(\"TransferLog\")\r\n"
+                   "Key(\"SendToHost\")\r\n"),
             3);
   EXPECT_TRUE(r.pump.steps.empty()) << "the macro went on before the host restored the keyboard";
   EXPECT_EQ(r.frame.transfer().outcome(), transfer::Outcome::Confirmed);
@@ -190,7 +192,9 @@ TEST(TerminalTransfer, AConfirmedDownloadReplacesTheFileAndReturnsAfterTheRestor
             "Host file: USER.LIST\n"
             "Host file: A [2J\n"
             "Transfer Log: " +
-                (r.dir / "transfer.log").string() + "\n");
+                (r.dir / "transfer.log").string() +
+                "\nSend File to Host: this dialog needs a window; a macro names the files with "
+                "SendFile or ReceiveFile\n");
   const std::string log = r.file(r.dir / "transfer.log");
   EXPECT_NE(log.find(" - Download a.b to " + r.old_file() + "\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" - File transfer complete - 4 bytes\n"), std::string::npos) << log;
