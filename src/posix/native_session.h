@@ -19,6 +19,7 @@
 #include "posix/openssl_tls.h"
 #include "posix/posix_socket.h"
 #include "posix/session_letters.h"
+#include "posix/transfer_driver.h"
 
 namespace pelko::posix {
 
@@ -42,7 +43,7 @@ class HostSocket final : public PosixSocket {
   std::chrono::steady_clock::time_point last_arrival_{};
 };
 
-class NativeSession final : public app::FrameHost {
+class NativeSession final : public app::FrameHost, public SessionPump {
  public:
   // `pelko start`: pelko32.exe's start-up in `program_directory`, with a letter from the lock
   // files in `letters_directory`. Relative session file names are read from the current
@@ -76,6 +77,15 @@ class NativeSession final : public app::FrameHost {
   void set_session_identity(std::uint32_t first, std::uint32_t second) override;
   // The clipboard within the process: macros' clipboard handles and copy and paste share it.
   platform::Clipboard* clipboard() override { return &clipboard_; }
+
+  // SessionPump: the event loop, for a transfer that a command or a macro waits for.
+  void run_until(std::chrono::steady_clock::time_point deadline,
+                 const std::function<bool()>& done) override {
+    loop_->run(deadline, done);
+  }
+  std::chrono::steady_clock::time_point last_arrival() const override {
+    return socket_.last_arrival();
+  }
 
  private:
   HeadlessUi& ui_;

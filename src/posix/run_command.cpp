@@ -3,7 +3,9 @@
 // the error report of a failing macro are printed to standard output as "TITLE: TEXT"; every
 // message box is answered with its first button. The exit status is the macro's Exit code, or 1
 // after a macro error.
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <fstream>
 #include <thread>
 #include <iostream>
@@ -20,6 +22,7 @@
 #include "posix/headless_ui.h"
 #include "posix/posix_socket.h"
 #include "posix/terminal_macro_desktop.h"
+#include "posix/terminal_transfer.h"
 #include "app/session_macros.h"
 
 namespace pelko::posix {
@@ -30,6 +33,25 @@ constexpr char kUsage[] =
     "                 [--country NAME] [--country-file PATH]\n"
     "Exit status: the macro's Exit code; 1 after a macro error or when FILE cannot be read;\n"
     "2 usage.\n";
+
+// Without a host the session's only events are the frame timer's.
+class TickPump final : public SessionPump {
+ public:
+  explicit TickPump(app::SessionFrame& frame) : frame_(frame) {}
+  void run_until(std::chrono::steady_clock::time_point deadline,
+                 const std::function<bool()>& done) override {
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+          std::chrono::milliseconds(app::kFrameTimerMs),
+          deadline - std::chrono::steady_clock::now()));
+      frame_.frame_tick();
+    }
+  }
+  std::chrono::steady_clock::time_point last_arrival() const override { return {}; }
+
+ private:
+  app::SessionFrame& frame_;
+};
 
 class RunHost final : public app::FrameHost {
  public:
@@ -72,6 +94,14 @@ int run_command(const std::vector<std::string>& argv) {
     std::cerr << "pelko run: " << error << '\n';
     return status;
   }
+
+  // SendFile and ReceiveFile find no host to move a file with, and say so as pelko32.exe's
+  // dialogs would.
+  TickPump pump(frame);
+  TerminalTransfers transfers(frame, pump, std::cout, std::chrono::seconds(10));
+  app::Subsystems subsystems;
+  subsystems.transfers = &transfers;
+  frame.set_subsystems(subsystems);
 
   // The macro runs in the engine of the session, whose timer the frame tick drives: without a
   // host its waits are waits for time.

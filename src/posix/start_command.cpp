@@ -31,6 +31,7 @@
 #include "posix/session_driver.h"
 #include "posix/terminal_dialogs.h"
 #include "posix/terminal_macro_desktop.h"
+#include "posix/terminal_transfer.h"
 #include "app/session_macros.h"
 
 namespace pelko::posix {
@@ -164,8 +165,14 @@ int start_command(const std::vector<std::string>& argv) {
   }
   // Without a host the host list is offered on the terminal, as pelko32.exe's connect dialog.
   TerminalDialogs dialogs(std::cin, std::cerr, frame, native.ini(), ui);
+  // A macro's SendFile and ReceiveFile wait in the session's event loop; a host silent for the
+  // timeout during a transfer gets the cancel a user would give it.
+  TerminalTransfers transfers(
+      frame, native, std::cout,
+      std::chrono::milliseconds(static_cast<long>(drive.timeout_seconds * 1000)));
   app::Subsystems subsystems;
   subsystems.dialogs = &dialogs;
+  subsystems.transfers = &transfers;
   frame.set_subsystems(subsystems);
   frame.first_paint();
   if (frame.session().screen.status() == screen::Status::Start) {

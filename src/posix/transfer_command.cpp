@@ -4,8 +4,6 @@
 // the transfer: 0 confirmed; 1 the host or the PC refused it (its message is printed); 2 usage;
 // 3 the connection failed or closed; 5 the timeout ended it. A download replaces PCFILE only when
 // the host confirms; otherwise PCFILE is as it was.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include "posix/headless_ui.h"
 #include "posix/native_session.h"
 #include "posix/session_driver.h"
+#include "posix/transfer_driver.h"
 #include "transfer/file_transfer.h"
 
 namespace pelko::posix {
@@ -37,54 +36,6 @@ constexpr char kUsage[] =
     "the cursor then is.\n"
     "Exit status: 0 the host confirmed the transfer; 1 the host or the PC refused it; 2 usage;\n"
     "3 connection error or closed; 5 the timeout ended it.\n";
-
-// How long a host that answered the command with a screen (an error message) is given to start
-// its transfer program after all.
-constexpr std::chrono::milliseconds kScreenAnswerGrace{1500};
-
-class CommandLineObserver final : public transfer::TransferObserver {
- public:
-  explicit CommandLineObserver(bool terminal) : terminal_(terminal) {}
-  void status_text(std::string_view text) override {
-    if (!terminal_) return;
-    // One line that the byte counts overwrite, at most a few times a second.
-    const auto now = std::chrono::steady_clock::now();
-    if (text.starts_with(transfer::kProgressPrefix)) {
-      if (now - last_ < std::chrono::milliseconds(100)) return;
-      last_ = now;
-      std::fprintf(stderr, "\r%.*s\033[K", static_cast<int>(text.size()), text.data());
-      std::fflush(stderr);
-      shown_ = true;
-    }
-  }
-  void end_line() {
-    if (shown_) std::fputs("\r\033[K", stderr);
-    shown_ = false;
-  }
-
- private:
-  bool terminal_;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point last_{};
-};
-
-std::string screen_lines(const screen::Screen& screen) {
-  const auto& ps = screen.ps;
-  const int rows = ps.geometry.rows;
-  const int columns = ps.geometry.columns;
-  std::string out;
-  for (int r = 0; r < rows; ++r) {
-    std::string line;
-    for (int c = 0; c < columns; ++c) {
-      const auto at = static_cast<std::size_t>(r * columns + c);
-      const std::uint8_t ch = ps.planes.character[at];
-      line += (ch < 0x20 || ps.planes.field_attribute[at] != 0) ? ' ' : static_cast<char>(ch);
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    if (!line.empty()) out += "  " + line + "\n";
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -187,56 +138,17 @@ int transfer_command(const std::vector<std::string>& argv) {
     return status;
   }
 
-  transfer::FileTransfer& transfer = frame.transfer();
-  CommandLineObserver observer(::isatty(STDERR_FILENO) != 0);
-  transfer.observer = &observer;
-  const auto started = frame.start_transfer(request, false);
-  if (!started.ok) {
-    std::cerr << "pelko transfer: " << started.error << '\n';
-    transfer.observer = nullptr;
-    return kExitFailure;
+  TransferBounds bounds;
+  bounds.deadline = std::chrono::steady_clock::now() +
+                    std::chrono::milliseconds(static_cast<long>(drive.timeout_seconds * 1000));
+  const DrivenTransfer driven = drive_transfer(frame, native, request, bounds);
+  if (driven.end != DrivenTransfer::End::Ended) {
+    std::cerr << "pelko transfer: " << driven.reason
+              << (!driven.reason.empty() && driven.reason.back() == '\n' ? "" : "\n");
+    return driven.end == DrivenTransfer::End::TimedOut ? kExitStillLocked : kExitFailure;
   }
-
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(static_cast<long>(drive.timeout_seconds * 1000));
-  screen::Screen& screen = session.screen;
-  int status = kExitOk;
-  std::string reason;
-  while (transfer.running()) {
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) {
-      reason = "the transfer did not end within the timeout";
-      status = kExitStillLocked;
-      break;
-    }
-    native.loop().run(std::min(deadline, now + std::chrono::milliseconds(200)),
-                      [&] { return !transfer.running(); });
-    // A host that answered the command with a screen and then fell quiet has not started its
-    // transfer program: the command failed there (the screen says why).
-    if (transfer.running() && screen.status() == screen::Status::TrReady &&
-        transfer.host_answered_with_screen() &&
-        std::chrono::steady_clock::now() - native.socket().last_arrival() > kScreenAnswerGrace) {
-      reason = "the host answered with a screen instead of starting the transfer:\n" +
-               screen_lines(screen);
-      status = kExitFailure;
-      break;
-    }
-  }
-  if (transfer.running()) {
-    transfer.cancel();
-    // A host in the middle of its exchange is given a moment to take the cancel.
-    native.loop().run(std::chrono::steady_clock::now() + std::chrono::seconds(2),
-                      [&] { return !transfer.running(); });
-    transfer.cancel();
-  }
-  observer.end_line();
-  transfer.observer = nullptr;
-  if (!reason.empty()) {
-    std::cerr << "pelko transfer: " << reason << (reason.back() == '\n' ? "" : "\n");
-    return status;
-  }
-  const auto outcome = transfer.outcome();
-  if (outcome == transfer::Outcome::Confirmed) {
+  const transfer::FileTransfer& transfer = frame.transfer();
+  if (transfer.outcome() == transfer::Outcome::Confirmed) {
     std::cout << transfer.final_text() << '\n';
     return kExitOk;
   }

@@ -45,6 +45,9 @@ CASES = [
     ("divide.mac", b"x = 10\r\ny = x / (x - 10)\r\n",
      "Macro Error in divide: Macro error at line 2, near column 16\ny = x / (x - 10)\n"
      "Error 3 - Numeric overflow during evaluation\n", 1),
+    # Without a host a transfer cannot start: the dialog's line, and the macro goes on.
+    ("xfer.mac", b"ReceiveFile(\"a.b\", \"a.txt\", \"text\")\r\nExit 7\r\n",
+     "Receive File from Host: The session is not connected to a host\n", 7),
 ]
 
 
