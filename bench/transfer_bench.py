@@ -3,8 +3,10 @@ host: 20 MB down and up, binary and text, at host block sizes 2500, 16384 and 32
 times every transfer with its own clock, from the IND$FILE command to the transfer's last
 record (its benchmark log), so both clients are measured alike and their start-up is left out.
 
-Usage: transfer_bench.py PELKO DEMOHOST [--megabytes N] [--blocks 2500,16384,32000]
-Prints one line per figure and the ratio pelko/s3270 at each block size."""
+Usage: transfer_bench.py PELKO DEMOHOST [--megabytes N] [--blocks 2500,16384,32000] [--repeat N]
+Prints one line per figure and the ratio pelko/s3270 at each block size. With --repeat the two
+clients take turns N times and each figure is the median of its N runs, so that a machine busy
+with other work for a while moves both alike."""
 import argparse
 import os
 import random
@@ -36,6 +38,7 @@ def main():
     ap.add_argument("demohost")
     ap.add_argument("--megabytes", type=int, default=20)
     ap.add_argument("--blocks", default="2500,16384,32000")
+    ap.add_argument("--repeat", type=int, default=1)
     args = ap.parse_args()
     args.pelko = os.path.abspath(args.pelko)
     blocks = [int(b) for b in args.blocks.split(",")]
@@ -52,10 +55,10 @@ def main():
     with open(sources["text"], "wb") as f:
         f.write(text)
 
-    results = {}  # (client, mode, direction, block) -> MB/s
+    results = {}  # (client, mode, direction, block) -> MB/s of each run
     commands = []
     with Host(args.demohost, "--start", "ready", "--bench", bench_log) as h:
-        for client in ("s3270", "pelko"):
+        for client in ("s3270", "pelko") * max(1, args.repeat):
             s = None
             if client == "s3270":
                 # Its DDM limit is the buffer size; the host's block is that less 27.
@@ -82,7 +85,7 @@ def main():
                                     "--block-size", str(block)]
                             subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, cwd=work)
                             cmd = " ".join(argv)
-                        if block == blocks[0] and mode == "binary":
+                        if block == blocks[0] and mode == "binary" and cmd not in commands:
                             commands.append(cmd)
                         # The host writes its figure once the exchange is over, which may be
                         # just after the client has ended.
@@ -94,18 +97,23 @@ def main():
                         if len(figs) != 1:
                             sys.exit(f"{client}: no host figure for {name}")
                         _, host_block, nbytes, us = figs[0]
-                        results[(client, mode, "down" if get else "up", block)] = nbytes / us
+                        results.setdefault((client, mode, "down" if get else "up", block),
+                                           []).append(nbytes / us)
                         print(f"{client:6} {mode:6} {'down' if get else 'up':4} block {host_block:5}"
                               f"  {nbytes / 1e6:6.1f} MB  {us / 1e6:7.3f} s  {nbytes / us:7.2f} MB/s",
                               flush=True)
             if s is not None:
                 s.close()
-    print("\nratio pelko / s3270 (MB/s):")
+    def median(key):
+        runs = sorted(results[key])
+        return runs[len(runs) // 2]
+
+    print(f"\nratio pelko / s3270 (MB/s{', median of ' + str(args.repeat) if args.repeat > 1 else ''}):")
     for block in blocks:
         for mode in ("binary", "text"):
             for d in ("down", "up"):
-                p = results[("pelko", mode, d, block)]
-                q = results[("s3270", mode, d, block)]
+                p = median(("pelko", mode, d, block))
+                q = median(("s3270", mode, d, block))
                 print(f"  block {block:5} {mode:6} {d:4}  pelko {p:7.2f}  s3270 {q:7.2f}"
                       f"  ratio {p / q:5.2f}")
     print("\ncommands (first block size, binary; the others differ in block and mode):")

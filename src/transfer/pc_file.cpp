@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <system_error>
+#include <vector>
 
 namespace pelko::transfer {
 namespace {
@@ -19,7 +20,10 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 class UploadFile final : public PcFile {
  public:
-  explicit UploadFile(FileHandle file) : file_(std::move(file)) {}
+  explicit UploadFile(FileHandle file) : buffer_(kBuffer), file_(std::move(file)) {
+    // Blocks of a few kilobytes are read one after the other: one system read for many.
+    std::setvbuf(file_.get(), buffer_.data(), _IOFBF, buffer_.size());
+  }
   long read(std::span<std::uint8_t> into) override {
     if (!file_) return 0;
     const std::size_t n = std::fread(into.data(), 1, into.size(), file_.get());
@@ -42,6 +46,9 @@ class UploadFile final : public PcFile {
   const std::string& error() const override { return error_; }
 
  private:
+  static constexpr std::size_t kBuffer = std::size_t{1} << 16;
+  // Before the file, so that it outlives the stream that uses it.
+  std::vector<char> buffer_;
   FileHandle file_;
   std::string error_;
 };
@@ -148,8 +155,6 @@ std::unique_ptr<PcFile> open_upload_file(const std::filesystem::path& path, std:
     error = system_error_text(errno);
     return nullptr;
   }
-  // Blocks of up to 32 KB are read one after the other: one system read for several of them.
-  std::setvbuf(f.get(), nullptr, _IOFBF, std::size_t{1} << 16);
   return std::make_unique<UploadFile>(std::move(f));
 }
 

@@ -187,6 +187,9 @@ UploadSink::UploadSink(const DataSets& datasets, const TransferRequest& request)
     error_ = std::strerror(errno);
     return;
   }
+  // Blocks arrive a few kilobytes at a time: one system write for many of them.
+  buffer_.resize(std::size_t{1} << 20);
+  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
   if (request_.append) {
     if (const auto old = datasets_.read(request_.dataset)) {
       if (std::fwrite(old->data(), 1, old->size(), file_) != old->size()) {

@@ -59,6 +59,7 @@ class UploadSink {
   const DataSets& datasets_;
   TransferRequest request_;
   std::string temporary_;
+  std::vector<char> buffer_;  // the stream's own buffer
   std::FILE* file_ = nullptr;
   std::string error_;
   Bytes out_;
