@@ -76,13 +76,16 @@ std::size_t first_marked_byte(std::uint64_t marks) {
   }
 }
 
-// Eight characters at once with a single store: one table lookup each, in two independent
-// halves.
-std::uint64_t translate_word(std::uint64_t w, const std::uint8_t* table) {
-  const auto at = [&](unsigned j) -> std::uint64_t { return table[(w >> (8 * j)) & 0xFF]; };
-  const std::uint64_t low = at(0) | at(1) << 8 | at(2) << 16 | at(3) << 24;
-  const std::uint64_t high = at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24;
-  return low | high << 32;
+// The translation of eight characters, for a single store: one table lookup each, indexed by
+// the bytes as they stand in memory (taking them out of a word costs more than loading them),
+// in two independent halves.
+[[gnu::always_inline]] inline std::uint64_t translate_word(const std::uint8_t* in,
+                                                          const std::uint8_t* table) {
+  const auto half = [&](const std::uint8_t* b) -> std::uint64_t {
+    return std::uint64_t{table[b[0]]} | std::uint64_t{table[b[1]]} << 8 |
+           std::uint64_t{table[b[2]]} << 16 | std::uint64_t{table[b[3]]} << 24;
+  };
+  return half(in) | half(in + 4) << 32;
 }
 
 // The translation of data characters that go in as received.
@@ -111,16 +114,45 @@ static_assert(std::all_of(kOrders.begin(), kOrders.end(), [](const OrderInfo& o)
   const std::uint64_t cs8 = kOnes * ps.registers.charset;
   const auto put_word = [&](std::size_t k, std::uint64_t w) {
     const std::size_t i = a + k;
+    store_word(&pl.character[i], translate_word(in + k, to_pc));
     store_word(&pl.host_byte[i], w);
-    store_word(&pl.character[i], translate_word(w, to_pc));
     store_word(&pl.field_attribute[i], 0);
     store_word(&pl.colour[i], c8);
     store_word(&pl.highlight[i], h8);
     store_word(&pl.charset[i], cs8);
     store_word(&ps.changed[i], kOnes);
   };
+  using Block = std::uint8_t __attribute__((vector_size(16)));
+  const auto fill = [](std::uint8_t v) {
+    Block b;
+    for (int j = 0; j < 16; ++j) b[j] = v;
+    return b;
+  };
+  const Block c16 = fill(ps.registers.colour);
+  const Block h16 = fill(ps.registers.highlight);
+  const Block cs16 = fill(ps.registers.charset);
+  const Block zero16 = fill(0);
+  const Block one16 = fill(1);
+  const auto put_block = [&](std::uint8_t* p, const Block& b) { std::memcpy(p, &b, sizeof b); };
   std::size_t k = 0;
   for (;;) {
+    while (k + 2 * kWord <= limit) {
+      const std::uint64_t w0 = load_word(in + k);
+      const std::uint64_t w1 = load_word(in + k + kWord);
+      if ((below_0x40(w0) | below_0x40(w1)) != 0) break;
+      const std::size_t i = a + k;
+      store_word(&pl.character[i], translate_word(in + k, to_pc));
+      store_word(&pl.character[i + kWord], translate_word(in + k + kWord, to_pc));
+      Block host;
+      std::memcpy(&host, in + k, sizeof host);
+      put_block(&pl.host_byte[i], host);
+      put_block(&pl.field_attribute[i], zero16);
+      put_block(&pl.colour[i], c16);
+      put_block(&pl.highlight[i], h16);
+      put_block(&pl.charset[i], cs16);
+      put_block(&ps.changed[i], one16);
+      k += 2 * kWord;
+    }
     if (k + kWord <= limit) {
       const std::uint64_t w = load_word(in + k);
       const std::uint64_t low = below_0x40(w);
@@ -167,7 +199,13 @@ class OrderInterpreter {
         p = write_characters(p);
         continue;
       }
-      std::optional<std::size_t> next = interpret(*order, p);
+      // The orders of nearly every screen at branches of their own: through the switch alone,
+      // the one jump that serves every order is mispredicted at most of them.
+      const std::optional<std::size_t> next = *order == Order::SBA_SetBufferAddress
+                                                  ? set_buffer_address(p)
+                                                  : *order == Order::SF_StartField
+                                                        ? start_field_order(p)
+                                                        : interpret(*order, p);
       if (!next) return truncated_ ? WriteResult::Ok : WriteResult::InvalidAddress;
       p = *next;
     }
@@ -182,17 +220,10 @@ class OrderInterpreter {
         if (p + 1 >= r_.size()) return r_.size();
         write_graphic_escape(r_[p + 1]);
         return p + 2;
-      case Order::SBA_SetBufferAddress: {
-        const auto a = operand_address(p);
-        if (!a) return std::nullopt;
-        ps_.buffer_address = *a;
-        after_order_ = true;
-        return p + 3;
-      }
+      case Order::SBA_SetBufferAddress:
+        return set_buffer_address(p);
       case Order::SF_StartField:
-        if (p + 1 >= r_.size()) return r_.size();
-        start_field(r_[p + 1]);
-        return p + 2;
+        return start_field_order(p);
       case Order::SFE_StartFieldExtended:
         return start_field_extended(p);
       case Order::MF_ModifyField:
@@ -224,6 +255,20 @@ class OrderInterpreter {
         return repeat_to_address(p);
     }
     return p + 1;
+  }
+
+  std::optional<std::size_t> set_buffer_address(std::size_t p) {
+    const auto a = operand_address(p);
+    if (!a) return std::nullopt;
+    ps_.buffer_address = *a;
+    after_order_ = true;
+    return p + 3;
+  }
+
+  std::size_t start_field_order(std::size_t p) {
+    if (p + 1 >= r_.size()) return r_.size();
+    start_field(r_[p + 1]);
+    return p + 2;
   }
 
   // The address operand of SBA, EUA or RA. A record cut short inside it ends quietly; an address
