@@ -130,6 +130,8 @@ static_assert(std::all_of(kOrders.begin(), kOrders.end(), [](const OrderInfo& o)
     store_word(&pl.charset[i], cs8);
     store_word(&ps.changed[i], kOnes);
   };
+  // Sixteen positions of a plane in one store: the compilers' vector type, which becomes the
+  // target's vector registers where it has them.
   using Block = std::uint8_t __attribute__((vector_size(16)));
   const auto fill = [](std::uint8_t v) {
     Block b;
@@ -345,10 +347,11 @@ class OrderInterpreter {
   // unless the character set register says Graphic Escape. Returns where they end.
   //
   // Every byte of a screen passes through here, so the search for the next order, the host byte,
-  // the translation and the other planes are done in one pass, eight positions at a time while
-  // none of the eight bytes can be an order (every order code is below 0x40 and text rarely
-  // is). A stretch reaches at most the end of the screen and the next one starts at position 0,
-  // so that data longer than the screen leaves what writing character by character would.
+  // the translation and the other planes are done in one pass, sixteen or eight positions at a
+  // time while none of their bytes can be an order (every order code is below 0x40 and text
+  // rarely is). A stretch reaches at most the end of the screen and the next one starts at
+  // position 0, so that data longer than the screen leaves what writing character by character
+  // would.
   std::size_t write_characters(std::size_t p) {
     const bool as_received =
         ps_.registers.charset == screen::kGraphicEscapeSet || s_.modes.no_translation;
@@ -372,7 +375,6 @@ class OrderInterpreter {
     after_order_ = false;
     return p;
   }
-
 
   // One character count times: a data character, or (graphic) a Graphic Escape character.
   void repeat_character(std::uint8_t c, bool graphic, std::size_t count) {
