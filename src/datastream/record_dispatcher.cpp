@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <vector>
 
 #include "screen/address_codec.h"
 #include "screen/fields.h"
@@ -651,42 +651,21 @@ WriteResult RecordDispatcher::receive_record(Bytes record) {
   return result;
 }
 
-struct PairTranslation {
-  intl::ByteTable from;
-  std::array<std::uint16_t, std::size_t{1} << 16> pairs;
-};
-
-namespace {
-
-// Building a table takes as long as writing a few hundred screens, and a program (a test, a fuzz
-// run) makes dispatchers for the same few code pages over and over: the tables last made are
-// shared. What a table holds follows from its code page alone, so sharing it changes nothing.
-std::shared_ptr<const PairTranslation> pair_translation_for(const intl::ByteTable& to_pc) {
-  thread_local std::array<std::shared_ptr<const PairTranslation>, 4> recent;
-  for (const auto& t : recent) {
-    if (t && t->from == to_pc) return t;
-  }
-  auto made = std::make_shared<PairTranslation>();
-  made->from = to_pc;
-  for (std::size_t first = 0; first < to_pc.size(); ++first) {
-    for (std::size_t second = 0; second < to_pc.size(); ++second) {
-      const std::array<std::uint8_t, 2> host = {static_cast<std::uint8_t>(first),
-                                                static_cast<std::uint8_t>(second)};
-      const std::array<std::uint8_t, 2> pc = {to_pc[first], to_pc[second]};
-      made->pairs[std::bit_cast<std::uint16_t>(host)] = std::bit_cast<std::uint16_t>(pc);
-    }
-  }
-  std::rotate(recent.rbegin(), recent.rbegin() + 1, recent.rend());
-  recent.front() = made;
-  return made;
-}
-
-}  // namespace
-
 const std::uint16_t* RecordDispatcher::pair_translation() {
   const intl::ByteTable& to_pc = screen_.code_page.host_to_pc;
-  if (!pairs_ || pairs_->from != to_pc) pairs_ = pair_translation_for(to_pc);
-  return pairs_->pairs.data();
+  if (pairs_.empty() || pairs_made_from_ != to_pc) {
+    pairs_made_from_ = to_pc;
+    pairs_.resize(std::size_t{1} << 16);
+    for (std::size_t first = 0; first < to_pc.size(); ++first) {
+      for (std::size_t second = 0; second < to_pc.size(); ++second) {
+        const std::array<std::uint8_t, 2> host = {static_cast<std::uint8_t>(first),
+                                                  static_cast<std::uint8_t>(second)};
+        const std::array<std::uint8_t, 2> pc = {to_pc[first], to_pc[second]};
+        pairs_[std::bit_cast<std::uint16_t>(host)] = std::bit_cast<std::uint16_t>(pc);
+      }
+    }
+  }
+  return pairs_.data();
 }
 
 void RecordDispatcher::take_wcc(Command command, Bytes record) {

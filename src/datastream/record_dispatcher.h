@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "datastream/codes.h"
 #include "datastream/collaborators.h"
@@ -18,8 +18,6 @@
 #include "screen/presentation_space.h"
 
 namespace pelko::datastream {
-
-struct PairTranslation;
 
 // Options of the session profile and the program settings that the write path reads.
 struct WriteOptions {
@@ -70,8 +68,8 @@ class RecordDispatcher {
   WriteResult process_orders(Bytes record, std::size_t position);
   void write_sscp_lu_data(Bytes record);
   // The translation of every pair of host bytes, so that data characters go in two at a time:
-  // two bytes as they stand in memory index the two PC characters in the same order. Taken
-  // again when the screen's code page is not the one it was made from (looked at once a write).
+  // two bytes as they stand in memory index the two PC characters in the same order. Rebuilt
+  // when the screen's code page is not the one it was made from (looked at once a write).
   const std::uint16_t* pair_translation();
 
   screen::Screen& screen_;
@@ -79,7 +77,8 @@ class RecordDispatcher {
   Collaborators collab_;
   std::uint32_t keyboard_restore_count_ = 0;
   std::optional<int> read_buffer_start_;
-  std::shared_ptr<const PairTranslation> pairs_;
+  intl::ByteTable pairs_made_from_{};
+  std::vector<std::uint16_t> pairs_;
 };
 
 }  // namespace pelko::datastream
