@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "screen/address_codec.h"
 #include "screen/fields.h"
@@ -77,17 +76,16 @@ std::size_t first_marked_byte(std::uint64_t marks) {
   }
 }
 
-// The translation of eight characters, for a single store: four pair lookups, each indexed by
-// two bytes as they stand in memory and giving two characters in the same order.
+// The translation of eight characters, for a single store: one table lookup each, indexed by
+// the bytes as they stand in memory (taking them out of a word costs more than loading them),
+// in two independent halves.
 [[gnu::always_inline]] inline std::uint64_t translate_word(const std::uint8_t* in,
-                                                          const std::uint16_t* pairs) {
-  std::array<std::uint16_t, 4> out;
-  for (std::size_t j = 0; j < out.size(); ++j) {
-    std::uint16_t i;
-    std::memcpy(&i, in + 2 * j, sizeof i);
-    out[j] = pairs[i];
-  }
-  return std::bit_cast<std::uint64_t>(out);
+                                                          const std::uint8_t* table) {
+  const auto half = [&](const std::uint8_t* b) -> std::uint64_t {
+    return std::uint64_t{table[b[0]]} | std::uint64_t{table[b[1]]} << 8 |
+           std::uint64_t{table[b[2]]} << 16 | std::uint64_t{table[b[3]]} << 24;
+  };
+  return half(in) | half(in + 4) << 32;
 }
 
 // The translation of data characters that go in as received.
@@ -103,26 +101,20 @@ static_assert(std::all_of(kOrders.begin(), kOrders.end(), [](const OrderInfo& o)
 
 // Writes the data characters of in[0 .. limit) at positions a, a+1, ... up to the first order
 // among them, with the attribute registers' colour, highlight and character set; returns how many
-// were written. The characters are translated by to_pc one at a time and by pairs two at a time;
-// without pairs they go in as received (to_pc then leaves them as they are). The caller keeps
-// a + limit inside the planes.
+// were written. The caller keeps a + limit inside the planes.
 //
 // Apart from the record dispatcher's other work, so that everything this loop needs stays in
 // registers: every plane is reached from the one presentation space at a fixed distance.
 [[gnu::noinline]] std::size_t write_stretch(PresentationSpace& ps, const std::uint8_t* in,
                                             std::size_t limit, std::size_t a,
-                                            const std::uint8_t* to_pc,
-                                            const std::uint16_t* pairs) {
+                                            const std::uint8_t* to_pc) {
   screen::Planes& pl = ps.planes;
-  const auto characters = [&](std::size_t k) {
-    return pairs != nullptr ? translate_word(in + k, pairs) : load_word(in + k);
-  };
   const std::uint64_t c8 = kOnes * ps.registers.colour;
   const std::uint64_t h8 = kOnes * ps.registers.highlight;
   const std::uint64_t cs8 = kOnes * ps.registers.charset;
   const auto put_word = [&](std::size_t k, std::uint64_t w) {
     const std::size_t i = a + k;
-    store_word(&pl.character[i], characters(k));
+    store_word(&pl.character[i], translate_word(in + k, to_pc));
     store_word(&pl.host_byte[i], w);
     store_word(&pl.field_attribute[i], 0);
     store_word(&pl.colour[i], c8);
@@ -151,8 +143,8 @@ static_assert(std::all_of(kOrders.begin(), kOrders.end(), [](const OrderInfo& o)
       const std::uint64_t w1 = load_word(in + k + kWord);
       if ((below_0x40(w0) | below_0x40(w1)) != 0) break;
       const std::size_t i = a + k;
-      store_word(&pl.character[i], characters(k));
-      store_word(&pl.character[i + kWord], characters(k + kWord));
+      store_word(&pl.character[i], translate_word(in + k, to_pc));
+      store_word(&pl.character[i + kWord], translate_word(in + k + kWord, to_pc));
       Block host;
       std::memcpy(&host, in + k, sizeof host);
       put_block(&pl.host_byte[i], host);
@@ -199,8 +191,7 @@ static_assert(std::all_of(kOrders.begin(), kOrders.end(), [](const OrderInfo& o)
 // whether it follows data characters.
 class OrderInterpreter {
  public:
-  OrderInterpreter(Screen& screen, Bytes record, const std::uint16_t* pairs)
-      : s_(screen), ps_(screen.ps), r_(record), pairs_(pairs) {}
+  OrderInterpreter(Screen& screen, Bytes record) : s_(screen), ps_(screen.ps), r_(record) {}
 
   WriteResult run(std::size_t p) {
     after_order_ = true;
@@ -356,7 +347,6 @@ class OrderInterpreter {
     const bool as_received =
         ps_.registers.charset == screen::kGraphicEscapeSet || s_.modes.no_translation;
     const std::uint8_t* to_pc = as_received ? kAsReceived.data() : s_.code_page.host_to_pc.data();
-    const std::uint16_t* pairs = as_received ? nullptr : pairs_;
     const int size = ps_.size();
     const std::size_t end = r_.size();
     while (p < end) {
@@ -366,7 +356,7 @@ class OrderInterpreter {
       const auto room = static_cast<std::size_t>(std::max(1, size - a));
       const std::size_t limit = std::min(end - p, room);
       const std::size_t n =
-          write_stretch(ps_, r_.data() + p, limit, static_cast<std::size_t>(a), to_pc, pairs);
+          write_stretch(ps_, r_.data() + p, limit, static_cast<std::size_t>(a), to_pc);
       p += n;
       const int next = a + static_cast<int>(n);
       ps_.buffer_address = next >= size ? 0 : next;
@@ -583,7 +573,6 @@ class OrderInterpreter {
   Screen& s_;
   PresentationSpace& ps_;
   Bytes r_;
-  const std::uint16_t* pairs_;  // of the screen's code page
   bool after_order_ = true;
   bool truncated_ = false;
 };
@@ -633,7 +622,7 @@ WriteResult RecordDispatcher::receive_record(Bytes record) {
       case Command::Write:
       case Command::EraseWrite:
       case Command::EraseWriteAlternate:
-        result = OrderInterpreter(screen_, record, pair_translation()).run(2);
+        result = OrderInterpreter(screen_, record).run(2);
         break;
       case Command::EraseAllUnprotected:
         post_write_done = true;
@@ -649,23 +638,6 @@ WriteResult RecordDispatcher::receive_record(Bytes record) {
   }
   screen_.repaint_changed(screen::Screen::ChangeSource::Host);
   return result;
-}
-
-const std::uint16_t* RecordDispatcher::pair_translation() {
-  const intl::ByteTable& to_pc = screen_.code_page.host_to_pc;
-  if (pairs_.empty() || pairs_made_from_ != to_pc) {
-    pairs_made_from_ = to_pc;
-    pairs_.resize(std::size_t{1} << 16);
-    for (std::size_t first = 0; first < to_pc.size(); ++first) {
-      for (std::size_t second = 0; second < to_pc.size(); ++second) {
-        const std::array<std::uint8_t, 2> host = {static_cast<std::uint8_t>(first),
-                                                  static_cast<std::uint8_t>(second)};
-        const std::array<std::uint8_t, 2> pc = {to_pc[first], to_pc[second]};
-        pairs_[std::bit_cast<std::uint16_t>(host)] = std::bit_cast<std::uint16_t>(pc);
-      }
-    }
-  }
-  return pairs_.data();
 }
 
 void RecordDispatcher::take_wcc(Command command, Bytes record) {

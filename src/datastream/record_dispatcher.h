@@ -9,7 +9,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "datastream/codes.h"
 #include "datastream/collaborators.h"
@@ -67,18 +66,12 @@ class RecordDispatcher {
   void take_wcc(Command command, Bytes record);
   WriteResult process_orders(Bytes record, std::size_t position);
   void write_sscp_lu_data(Bytes record);
-  // The translation of every pair of host bytes, so that data characters go in two at a time:
-  // two bytes as they stand in memory index the two PC characters in the same order. Rebuilt
-  // when the screen's code page is not the one it was made from (looked at once a write).
-  const std::uint16_t* pair_translation();
 
   screen::Screen& screen_;
   platform::Clock& clock_;
   Collaborators collab_;
   std::uint32_t keyboard_restore_count_ = 0;
   std::optional<int> read_buffer_start_;
-  intl::ByteTable pairs_made_from_{};
-  std::vector<std::uint16_t> pairs_;
 };
 
 }  // namespace pelko::datastream
