@@ -279,5 +279,22 @@ TEST_F(OrdersTest, DataRunsOfEveryLengthAndPlaceLeaveEveryPositionAsWrittenAlone
   }
 }
 
+// Long runs take the code page as it stands at their record, and under character set F1 they stay
+// as received.
+TEST_F(OrdersTest, LongRunsFollowTheCodePageAndCharacterSetF1) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  send(Record().erase_write(0).sba(0).text(letters));
+  EXPECT_EQ(text(0, 26), letters);
+  s.code_page.host_to_pc[0xC1] = 'a';  // A
+  s.code_page.host_to_pc[0xE9] = 'z';  // Z
+  send(Record().write(0).sba(0).text(letters));
+  EXPECT_EQ(text(0, 26), "aBCDEFGHIJKLMNOPQRSTUVWXYz");
+  send(Record().write(0).sba(80).sa(0x43, 0xF1).text(letters));
+  for (int a = 80; a < 106; ++a) {
+    ASSERT_EQ(ch(a), s.ps.planes.host_byte[static_cast<std::size_t>(a)]) << a;
+    ASSERT_EQ(cs(a), 0xF1) << a;
+  }
+}
+
 }  // namespace
 }  // namespace pelko::datastream::testing
