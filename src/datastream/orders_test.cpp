@@ -226,5 +226,75 @@ TEST_F(OrdersTest, AttributesAndTheirCharacterPositionsAreMarkedChanged) {
   EXPECT_EQ(std::count(s.ps.changed.begin(), s.ps.changed.end(), 1), 0);
 }
 
+// Data runs go in eight positions at a time where they can: every length, with bytes below 0x40
+// that are data and not orders at every offset, from addresses where the run crosses the end of
+// the screen, over positions that held attributes. Each position must hold what writing it alone
+// would leave, and the order after the run must still act.
+TEST_F(OrdersTest, DataRunsOfEveryLengthAndPlaceLeaveEveryPositionAsWrittenAlone) {
+  const auto& to_pc = s.code_page.host_to_pc;
+  screen::Plane marked{};
+  ui.on_invalidate_rows = [&] { marked = s.ps.changed; };
+  for (const int start : {0, 5, 1900, 1913, 1916, 1919}) {
+    for (std::size_t length = 1; length <= 19; ++length) {
+      for (const std::size_t low_at : {length, std::size_t{0}, std::size_t{3}, std::size_t{7},
+                                       std::size_t{8}, length - 1}) {
+        const std::string where = "start " + std::to_string(start) + " length " +
+                                  std::to_string(length) + " low byte at " +
+                                  std::to_string(low_at);
+        // Attributes under the whole run first.
+        Record fields;
+        fields.erase_write(0);
+        for (std::size_t k = 0; k < length; ++k) {
+          fields.sba((start + static_cast<int>(k)) % 1920).sf(0x60);
+        }
+        send(fields);
+        std::vector<std::uint8_t> data;
+        for (std::size_t k = 0; k < length; ++k) {
+          // Data bytes that are no order: a null and the DUP character, among letters.
+          data.push_back(k == low_at ? (k % 2 == 0 ? 0x00 : 0x1C)
+                                     : static_cast<std::uint8_t>(0xC1 + k % 9));
+        }
+        Record r;
+        r.write(0).sa(0x42, 0xF5).sa(0x41, 0xF1).sba(start);
+        for (const auto b : data) r.byte(b);
+        r.sf(0xE0);
+        send(r);
+        for (std::size_t k = 0; k < length; ++k) {
+          const int a = (start + static_cast<int>(k)) % 1920;
+          ASSERT_EQ(s.ps.planes.host_byte[static_cast<std::size_t>(a)], data[k]) << where << " at " << a;
+          ASSERT_EQ(ch(a), to_pc[data[k]]) << where << " at " << a;
+          ASSERT_EQ(fa(a), 0) << where << " at " << a;
+          ASSERT_EQ(colour(a), 0x10 + 5) << where << " at " << a;
+          ASSERT_EQ(hl(a), 1) << where << " at " << a;
+          ASSERT_EQ(cs(a), 0) << where << " at " << a;
+          ASSERT_EQ(marked[static_cast<std::size_t>(a)], 1) << where << " at " << a;
+        }
+        const int after = (start + static_cast<int>(length)) % 1920;
+        ASSERT_EQ(fa(after), 0xE0) << where;
+        ASSERT_EQ(s.ps.buffer_address, (after + 1) % 1920) << where;
+        const int before = (start + 1919) % 1920;
+        ASSERT_EQ(marked[static_cast<std::size_t>(before)], 0) << where;
+      }
+    }
+  }
+}
+
+// Long runs take the code page as it stands at their record, and under character set F1 they stay
+// as received.
+TEST_F(OrdersTest, LongRunsFollowTheCodePageAndCharacterSetF1) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  send(Record().erase_write(0).sba(0).text(letters));
+  EXPECT_EQ(text(0, 26), letters);
+  s.code_page.host_to_pc[0xC1] = 'a';  // A
+  s.code_page.host_to_pc[0xE9] = 'z';  // Z
+  send(Record().write(0).sba(0).text(letters));
+  EXPECT_EQ(text(0, 26), "aBCDEFGHIJKLMNOPQRSTUVWXYz");
+  send(Record().write(0).sba(80).sa(0x43, 0xF1).text(letters));
+  for (int a = 80; a < 106; ++a) {
+    ASSERT_EQ(ch(a), s.ps.planes.host_byte[static_cast<std::size_t>(a)]) << a;
+    ASSERT_EQ(cs(a), 0xF1) << a;
+  }
+}
+
 }  // namespace
 }  // namespace pelko::datastream::testing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -53,6 +54,139 @@ bool is_cut_end_frame(Bytes record) {
 // The data type of 3270-DATA records in TN3270E; other types never reach the screen.
 constexpr std::uint8_t kTn3270eData = 0x00;
 
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+std::uint64_t load_word(const std::uint8_t* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, kWord);
+  return w;
+}
+void store_word(std::uint8_t* p, std::uint64_t w) { std::memcpy(p, &w, kWord); }
+
+// The top bit of every byte of w that is below 0x40, that is whose two top bits are clear.
+constexpr std::uint64_t below_0x40(std::uint64_t w) { return ~(w | w << 1) & (kOnes * 0x80); }
+
+// The index in memory order of the first byte of w whose top bit is set (w not zero).
+std::size_t first_marked_byte(std::uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(marks)) / 8;
+  }
+}
+
+// The translation of eight characters, for a single store: one table lookup each, indexed by
+// the bytes as they stand in memory (taking them out of a word costs more than loading them),
+// in two independent halves.
+[[gnu::always_inline]] inline std::uint64_t translate_word(const std::uint8_t* in,
+                                                          const std::uint8_t* table) {
+  const auto half = [&](const std::uint8_t* b) -> std::uint64_t {
+    return std::uint64_t{table[b[0]]} | std::uint64_t{table[b[1]]} << 8 |
+           std::uint64_t{table[b[2]]} << 16 | std::uint64_t{table[b[3]]} << 24;
+  };
+  return half(in) | half(in + 4) << 32;
+}
+
+// The translation of data characters that go in as received.
+constexpr std::array<std::uint8_t, 256> kAsReceived = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) t[i] = static_cast<std::uint8_t>(i);
+  return t;
+}();
+
+static_assert(std::all_of(kOrders.begin(), kOrders.end(), [](const OrderInfo& o) {
+  return static_cast<std::uint8_t>(o.order) < 0x40;
+}));
+
+// Writes the data characters of in[0 .. limit) at positions a, a+1, ... up to the first order
+// among them, with the attribute registers' colour, highlight and character set; returns how many
+// were written. The caller keeps a + limit inside the planes.
+//
+// Apart from the record dispatcher's other work, so that everything this loop needs stays in
+// registers: every plane is reached from the one presentation space at a fixed distance.
+[[gnu::noinline]] std::size_t write_stretch(PresentationSpace& ps, const std::uint8_t* in,
+                                            std::size_t limit, std::size_t a,
+                                            const std::uint8_t* to_pc) {
+  screen::Planes& pl = ps.planes;
+  const std::uint64_t c8 = kOnes * ps.registers.colour;
+  const std::uint64_t h8 = kOnes * ps.registers.highlight;
+  const std::uint64_t cs8 = kOnes * ps.registers.charset;
+  const auto put_word = [&](std::size_t k, std::uint64_t w) {
+    const std::size_t i = a + k;
+    store_word(&pl.character[i], translate_word(in + k, to_pc));
+    store_word(&pl.host_byte[i], w);
+    store_word(&pl.field_attribute[i], 0);
+    store_word(&pl.colour[i], c8);
+    store_word(&pl.highlight[i], h8);
+    store_word(&pl.charset[i], cs8);
+    store_word(&ps.changed[i], kOnes);
+  };
+  // Sixteen positions of a plane in one store: the compilers' vector type, which becomes the
+  // target's vector registers where it has them.
+  using Block = std::uint8_t __attribute__((vector_size(16)));
+  const auto fill = [](std::uint8_t v) {
+    Block b;
+    for (int j = 0; j < 16; ++j) b[j] = v;
+    return b;
+  };
+  const Block c16 = fill(ps.registers.colour);
+  const Block h16 = fill(ps.registers.highlight);
+  const Block cs16 = fill(ps.registers.charset);
+  const Block zero16 = fill(0);
+  const Block one16 = fill(1);
+  const auto put_block = [&](std::uint8_t* p, const Block& b) { std::memcpy(p, &b, sizeof b); };
+  std::size_t k = 0;
+  for (;;) {
+    while (k + 2 * kWord <= limit) {
+      const std::uint64_t w0 = load_word(in + k);
+      const std::uint64_t w1 = load_word(in + k + kWord);
+      if ((below_0x40(w0) | below_0x40(w1)) != 0) break;
+      const std::size_t i = a + k;
+      store_word(&pl.character[i], translate_word(in + k, to_pc));
+      store_word(&pl.character[i + kWord], translate_word(in + k + kWord, to_pc));
+      Block host;
+      std::memcpy(&host, in + k, sizeof host);
+      put_block(&pl.host_byte[i], host);
+      put_block(&pl.field_attribute[i], zero16);
+      put_block(&pl.colour[i], c16);
+      put_block(&pl.highlight[i], h16);
+      put_block(&pl.charset[i], cs16);
+      put_block(&ps.changed[i], one16);
+      k += 2 * kWord;
+    }
+    if (k + kWord <= limit) {
+      const std::uint64_t w = load_word(in + k);
+      const std::uint64_t low = below_0x40(w);
+      if (low == 0) {
+        put_word(k, w);
+        k += kWord;
+        continue;
+      }
+      // The bytes before the first one below 0x40 are data. A word that ends with them writes
+      // them, and again the positions before them, which hold the same already.
+      const std::size_t j = first_marked_byte(low);
+      if (j > 0 && k + j >= kWord) {
+        put_word(k + j - kWord, load_word(in + k + j - kWord));
+        k += j;
+      }
+    }
+    // The next byte is below 0x40 and may be an order, or one of the last few of the stretch.
+    if (k == limit) return k;
+    const std::uint8_t b = in[k];
+    if (kIsOrder[b]) return k;
+    const std::size_t i = a + k;
+    pl.host_byte[i] = b;
+    pl.character[i] = to_pc[b];
+    pl.field_attribute[i] = 0;
+    pl.colour[i] = ps.registers.colour;
+    pl.highlight[i] = ps.registers.highlight;
+    pl.charset[i] = ps.registers.charset;
+    ps.changed[i] = 1;
+    ++k;
+  }
+}
+
 // Interprets the orders and data of one write record. The after-order flag tells Program Tab
 // whether it follows data characters.
 class OrderInterpreter {
@@ -64,13 +198,16 @@ class OrderInterpreter {
     while (p < r_.size()) {
       const auto order = order_from_byte(r_[p]);
       if (!order) {
-        // The data characters up to the next order go in as one run.
-        const std::size_t q = end_of_data(p + 1);
-        write_characters(r_.subspan(p, q - p));
-        p = q;
+        p = write_characters(p);
         continue;
       }
-      std::optional<std::size_t> next = interpret(*order, p);
+      // The orders of nearly every screen at branches of their own: through the switch alone,
+      // the one jump that serves every order is mispredicted at most of them.
+      const std::optional<std::size_t> next = *order == Order::SBA_SetBufferAddress
+                                                  ? set_buffer_address(p)
+                                                  : *order == Order::SF_StartField
+                                                        ? start_field_order(p)
+                                                        : interpret(*order, p);
       if (!next) return truncated_ ? WriteResult::Ok : WriteResult::InvalidAddress;
       p = *next;
     }
@@ -78,30 +215,6 @@ class OrderInterpreter {
   }
 
  private:
-  // Where the data characters from p end: at the next order or the end of the record. Every
-  // order code is below 0x40 and text rarely is, so eight bytes at a time are passed over while
-  // none of them is below 0x40.
-  std::size_t end_of_data(std::size_t p) const {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    static_assert(std::all_of(kOrders.begin(), kOrders.end(), [](const OrderInfo& o) {
-      return static_cast<std::uint8_t>(o.order) < 0x40;
-    }));
-    while (p < r_.size()) {
-      if (p + sizeof kOnes <= r_.size()) {
-        std::uint64_t w;
-        std::memcpy(&w, r_.data() + p, sizeof w);
-        // Not zero when a byte is below 0x40 (the classic test for a byte less than n <= 128).
-        if (((w - kOnes * 0x40) & ~w & (kOnes * 0x80)) == 0) {
-          p += sizeof kOnes;
-          continue;
-        }
-      }
-      if (kIsOrder[r_[p]]) break;
-      ++p;
-    }
-    return p;
-  }
-
   // Returns the position after the order, or nothing when the rest of the record is dropped.
   std::optional<std::size_t> interpret(Order order, std::size_t p) {
     switch (order) {
@@ -109,17 +222,10 @@ class OrderInterpreter {
         if (p + 1 >= r_.size()) return r_.size();
         write_graphic_escape(r_[p + 1]);
         return p + 2;
-      case Order::SBA_SetBufferAddress: {
-        const auto a = operand_address(p);
-        if (!a) return std::nullopt;
-        ps_.buffer_address = *a;
-        after_order_ = true;
-        return p + 3;
-      }
+      case Order::SBA_SetBufferAddress:
+        return set_buffer_address(p);
       case Order::SF_StartField:
-        if (p + 1 >= r_.size()) return r_.size();
-        start_field(r_[p + 1]);
-        return p + 2;
+        return start_field_order(p);
       case Order::SFE_StartFieldExtended:
         return start_field_extended(p);
       case Order::MF_ModifyField:
@@ -151,6 +257,20 @@ class OrderInterpreter {
         return repeat_to_address(p);
     }
     return p + 1;
+  }
+
+  std::optional<std::size_t> set_buffer_address(std::size_t p) {
+    const auto a = operand_address(p);
+    if (!a) return std::nullopt;
+    ps_.buffer_address = *a;
+    after_order_ = true;
+    return p + 3;
+  }
+
+  std::size_t start_field_order(std::size_t p) {
+    if (p + 1 >= r_.size()) return r_.size();
+    start_field(r_[p + 1]);
+    return p + 2;
   }
 
   // The address operand of SBA, EUA or RA. A record cut short inside it ends quietly; an address
@@ -214,24 +334,36 @@ class OrderInterpreter {
     }
   }
 
-  // Data characters: translated, unless the character set register says Graphic Escape.
-  void write_characters(Bytes text) {
+  // The data characters from r_[p] on, up to the next order or the end of the record: translated,
+  // unless the character set register says Graphic Escape. Returns where they end.
+  //
+  // Every byte of a screen passes through here, so the search for the next order, the host byte,
+  // the translation and the other planes are done in one pass, sixteen or eight positions at a
+  // time while none of their bytes can be an order (every order code is below 0x40 and text
+  // rarely is). A stretch reaches at most the end of the screen and the next one starts at
+  // position 0, so that data longer than the screen leaves what writing character by character
+  // would.
+  std::size_t write_characters(std::size_t p) {
     const bool as_received =
         ps_.registers.charset == screen::kGraphicEscapeSet || s_.modes.no_translation;
-    const auto& to_pc = s_.code_page.host_to_pc;
-    auto& pl = ps_.planes;
-    write_data_positions(text.size(), ps_.registers.charset,
-                         [&](std::size_t a, std::size_t from, std::size_t n) {
-                           const std::uint8_t* in = text.data() + from;
-                           std::copy_n(in, n, pl.host_byte.data() + a);
-                           std::uint8_t* out = pl.character.data() + a;
-                           if (as_received) {
-                             std::copy_n(in, n, out);
-                           } else {
-                             for (std::size_t k = 0; k < n; ++k) out[k] = to_pc[in[k]];
-                           }
-                         });
+    const std::uint8_t* to_pc = as_received ? kAsReceived.data() : s_.code_page.host_to_pc.data();
+    const int size = ps_.size();
+    const std::size_t end = r_.size();
+    while (p < end) {
+      const int a = ps_.buffer_address;
+      // An address beyond the screen is written once, and the next position is 0 (as stepping
+      // does).
+      const auto room = static_cast<std::size_t>(std::max(1, size - a));
+      const std::size_t limit = std::min(end - p, room);
+      const std::size_t n =
+          write_stretch(ps_, r_.data() + p, limit, static_cast<std::size_t>(a), to_pc);
+      p += n;
+      const int next = a + static_cast<int>(n);
+      ps_.buffer_address = next >= size ? 0 : next;
+      if (n < limit) break;  // an order
+    }
     after_order_ = false;
+    return p;
   }
 
   // One character count times: a data character, or (graphic) a Graphic Escape character.

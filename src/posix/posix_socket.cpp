@@ -90,6 +90,7 @@ platform::OpenResult PosixSocket::open_and_connect(std::string_view address, int
 platform::ReceiveResult PosixSocket::receive(std::span<std::uint8_t> into) {
   if (fd_ < 0) return {};
   const ssize_t n = ::recv(fd_, into.data(), into.size(), MSG_DONTWAIT);
+  filled_ = n > 0 && static_cast<std::size_t>(n) == into.size();
   if (n > 0) return {static_cast<std::size_t>(n), 0};
   if (n == 0) {
     peer_closed_ = true;
@@ -228,7 +229,15 @@ void PosixSocket::poll_once(net::Connection& connection, std::chrono::millisecon
     }
   }
   if ((p.revents & (POLLIN | POLLHUP | POLLERR)) != 0 || peer_closed_) {
-    connection.readable();
+    // A read that took all it asked for has, as a rule, left more behind it: that is read at
+    // once rather than after another poll(), for a few reads, so that the timers, the deadline
+    // and standard input still come round while a host sends without a pause.
+    for (int reads = 1;; ++reads) {
+      filled_ = false;
+      connection.readable();
+      // A session that ended or started anew on the way waits for poll() as ever.
+      if (!filled_ || peer_closed_ || !reading_ || connecting_ || reads == kReadsPerWake) break;
+    }
     if (peer_closed_) {
       peer_closed_ = false;
       reading_ = false;

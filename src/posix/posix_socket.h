@@ -73,6 +73,8 @@ class PosixSocket : public platform::Socket {
   // one became ready in that time, with its events in `fds`.
   bool await_answer(pollfd* fds, nfds_t count);
   static constexpr std::chrono::microseconds kAnswerSpin{200};
+  // Reads in a row, each of them full, before poll() is asked again.
+  static constexpr int kReadsPerWake = 8;
 
   int fd_ = -1;
   // Bytes the system could not take yet, written when poll() says the socket is writable.
@@ -80,6 +82,8 @@ class PosixSocket : public platform::Socket {
   bool connecting_ = false;
   bool reading_ = false;
   bool peer_closed_ = false;
+  // The last read filled all the room it was given.
+  bool filled_ = false;
   int close_error_ = 0;
   std::optional<Lookup> lookup_;
   // Until when await_answer() polls without sleeping, set by each send.

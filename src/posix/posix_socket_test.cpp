@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "net/testing/connection_fixture.h"
 
@@ -44,6 +48,11 @@ class Peer {
     connection_ = ::accept(listener_, nullptr, nullptr);
     return connection_ >= 0;
   }
+  // Sends what the system takes at once; how much that was.
+  std::size_t send_available(const ByteVector& bytes) {
+    const ssize_t n = ::send(connection_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+  }
   // What has arrived, without waiting.
   ByteVector receive_available() {
     ByteVector out(65536);
@@ -76,8 +85,27 @@ class PosixSocketTest : public ::testing::Test {
     return true;
   }
 
+  // The sizes of the reads the connection made, from its trace.
+  std::vector<std::size_t> reads() {
+    std::ifstream f(trace_path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    net::TraceFile file;
+    std::string error;
+    EXPECT_TRUE(net::parse_trace(ss.str(), file, error)) << error;
+    std::vector<std::size_t> out;
+    for (const auto& r : file.records) {
+      if (r.type == static_cast<std::uint8_t>(net::TraceType::Raw)) out.push_back(r.data.size());
+    }
+    return out;
+  }
+
   Peer peer;
-  net::Trace trace{""};
+  std::filesystem::path trace_path =
+      std::filesystem::temp_directory_path() /
+      ("pelko_posix_socket_" + std::to_string(::getpid()) + "_" +
+       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".trc");
+  net::Trace trace{trace_path.string()};
   platform::testing::RecordingUi ui;
   platform::ManualClock clock;
   screen::Screen s{ui};
@@ -111,6 +139,41 @@ TEST_F(PosixSocketTest, SendsNeverWaitAndWhatWaitsGoesOutInOrder) {
   }));
   EXPECT_EQ(socket.unsent(), 0u);
   EXPECT_TRUE(got == sent) << got.size() << " bytes arrived of " << sent.size();
+}
+
+// A host that sends without a pause: each wake-up reads on while the reads come back full, which
+// saves a poll() for each of them, but only for a few, so that the timers and the deadline still
+// come round; everything arrives.
+TEST_F(PosixSocketTest, FullReadsAreFollowedAtOnceButOnlyForAFew) {
+  c.connect_session(net::ConnectReason::Interactive);
+  ASSERT_TRUE(poll_until([&] { return c.connected(); }));
+  ASSERT_TRUE(peer.accept_connection());
+  ASSERT_TRUE(trace.start());
+  const std::size_t sent = peer.send_available(ByteVector(40 * net::kReadSize, 0x41));
+  ASSERT_GT(sent, 4 * net::kReadSize);
+  // Several reads' worth has arrived at this end before the first wake-up (the rest waits in the
+  // system's buffers).
+  const int fd = static_cast<int>(socket.handle_value());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  int waiting = 0;
+  while (::ioctl(fd, FIONREAD, &waiting) == 0 &&
+         static_cast<std::size_t>(waiting) < 12 * net::kReadSize &&
+         std::chrono::steady_clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, 10);
+  }
+  ASSERT_GE(static_cast<std::size_t>(waiting), 12 * net::kReadSize);
+
+  socket.poll_once(c, std::chrono::milliseconds(1000));
+  const auto first = reads();
+  EXPECT_GT(first.size(), 1u);
+  EXPECT_LT(first.size() * net::kReadSize, static_cast<std::size_t>(waiting));
+  ASSERT_TRUE(poll_until([&] {
+    std::size_t got = 0;
+    for (const std::size_t n : reads()) got += n;
+    return got >= sent;
+  }));
+  std::filesystem::remove(trace_path);
 }
 
 }  // namespace

@@ -35,9 +35,16 @@ constexpr int count_top_bits(std::uint64_t w) {
   return static_cast<int>(((w >> 7) * each_byte(1)) >> 56);
 }
 
+// Whether any of n bytes is not zero: four words at a time, stopping at the first that is not.
 bool any_nonzero(const std::uint8_t* p, std::size_t n) {
-  std::uint64_t any = 0;
   std::size_t i = 0;
+  for (; i + 4 * kWord <= n; i += 4 * kWord) {
+    if ((load_word(p + i) | load_word(p + i + kWord) | load_word(p + i + 2 * kWord) |
+         load_word(p + i + 3 * kWord)) != 0) {
+      return true;
+    }
+  }
+  std::uint64_t any = 0;
   for (; i + kWord <= n; i += kWord) any |= load_word(p + i);
   for (; i < n; ++i) any |= p[i];
   return any != 0;
@@ -52,8 +59,14 @@ void PresentationSpace::recount_fields() {
   const std::uint8_t* fa = planes.field_attribute.data();
   std::size_t i = 0;
   for (; i + kWord <= n; i += kWord) {
+    // Most positions are not attributes: four words that hold none are passed over together.
+    if (i + 4 * kWord <= n && (load_word(fa + i) | load_word(fa + i + kWord) |
+                               load_word(fa + i + 2 * kWord) | load_word(fa + i + 3 * kWord)) == 0) {
+      i += 3 * kWord;
+      continue;
+    }
     const std::uint64_t w = load_word(fa + i);
-    if (w == 0) continue;  // most positions are not attributes
+    if (w == 0) continue;
     const std::uint64_t present = nonzero_bytes(w);
     unprotected += count_top_bits(present & ~protected_bytes(w));
     any |= present;
@@ -159,7 +172,11 @@ void Screen::repaint_changed(ChangeSource source) {
   const Geometry g = ps.geometry;
   std::array<std::uint8_t, kMaxRows> rows{};
   const int row_count = std::clamp(g.rows, 0, kMaxRows);
-  if (g.columns > 0 && g.size() <= kMaxPositions) {
+  const auto marked_size = static_cast<std::size_t>(std::clamp(g.size(), 0, kMaxPositions));
+  // Every record ends with a repaint, and often nothing has been marked since the last one: one
+  // look at the whole map settles that case.
+  const bool marked = any_nonzero(ps.changed.data(), marked_size);
+  if (marked && g.columns > 0 && g.size() <= kMaxPositions) {
     for (int row = 0; row < row_count; ++row) {
       const std::uint8_t* first = ps.changed.data() + row * g.columns;
       rows[static_cast<std::size_t>(row)] =
@@ -170,8 +187,8 @@ void Screen::repaint_changed(ChangeSource source) {
       std::span<const std::uint8_t>(rows.data(), static_cast<std::size_t>(row_count)));
   // Only the positions of the geometry can be marked (a resize clears the whole map), and this
   // runs once a record: clearing all of the map's room was a tenth of a screen's time.
-  if (!(modes.sscp_lu && source == ChangeSource::Typing)) {
-    std::fill_n(ps.changed.begin(), std::clamp(g.size(), 0, kMaxPositions), std::uint8_t{0});
+  if (marked && !(modes.sscp_lu && source == ChangeSource::Typing)) {
+    std::fill_n(ps.changed.begin(), marked_size, std::uint8_t{0});
   }
 }
 

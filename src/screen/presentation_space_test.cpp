@@ -117,5 +117,42 @@ TEST(RecountFields, CountsUnprotectedAttributes) {
   EXPECT_EQ(ps.unprotected_field_count, 2);
 }
 
+// The scans read several positions at a time: a single attribute or mark is found wherever it
+// stands, on a screen whose size is a multiple of their stride and on one that is not.
+TEST(RecountFields, FindsAnAttributeAtEveryPosition) {
+  for (const Geometry g : {Geometry{24, 80}, Geometry{27, 132}}) {
+    PresentationSpace ps;
+    ps.geometry = g;
+    for (int a = 0; a < g.size(); ++a) {
+      ps.planes.field_attribute.fill(0);
+      ps.planes.field_attribute[static_cast<std::size_t>(a)] = 0xC0;
+      ps.planes.field_attribute[static_cast<std::size_t>((a + 13) % g.size())] = 0xE0;
+      ps.recount_fields();
+      ASSERT_TRUE(ps.formatted) << a;
+      ASSERT_EQ(ps.unprotected_field_count, 1) << a;
+    }
+    ps.planes.field_attribute.fill(0);
+    ps.planes.field_attribute[static_cast<std::size_t>(g.size())] = 0xC0;  // beyond the screen
+    ps.recount_fields();
+    EXPECT_FALSE(ps.formatted);
+  }
+}
+
+TEST_F(ScreenTest, RepaintHandsOnTheRowOfAMarkAtEveryPositionAndClearsTheMap) {
+  for (const Geometry g : {Geometry{24, 80}, Geometry{27, 132}}) {
+    s.ps.geometry = g;
+    s.repaint_changed(Screen::ChangeSource::Host);
+    ASSERT_EQ(ui.invalidated_rows, std::vector<std::uint8_t>(static_cast<std::size_t>(g.rows), 0));
+    for (int a = 0; a < g.size(); ++a) {
+      s.ps.changed[static_cast<std::size_t>(a)] = 1;
+      s.repaint_changed(Screen::ChangeSource::Host);
+      std::vector<std::uint8_t> expected(static_cast<std::size_t>(g.rows), 0);
+      expected[static_cast<std::size_t>(a / g.columns)] = 1;
+      ASSERT_EQ(ui.invalidated_rows, expected) << a;
+      ASSERT_EQ(s.ps.changed[static_cast<std::size_t>(a)], 0) << a;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pelko::screen
