@@ -19,6 +19,7 @@
 #include "keypad/button_block.h"
 #include "net/testing/connection_fixture.h"
 #include "platform/testing/recording_ui.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::app {
 namespace {
@@ -110,11 +111,6 @@ std::vector<std::uint8_t> bar_file(keypad::BlockKind kind, std::vector<KeyWord> 
 class FrameBarsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          (std::string("pelko-frame-bars-") +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     for (const char* name : {"key.lst", "country.lst", "standard.key", "standard.ses",
                              "standard.bar", "standard.pad"}) {
       fs::copy_file(fs::path(PELKO_DIST_DIR) / name, dir / name);
@@ -126,7 +122,6 @@ class FrameBarsTest : public ::testing::Test {
   void TearDown() override {
     frame.reset();
     fs::current_path(old_directory);
-    fs::remove_all(dir);
   }
 
   SessionFrame& start() {
@@ -139,7 +134,8 @@ class FrameBarsTest : public ::testing::Test {
     return *frame;
   }
 
-  fs::path dir;
+  const platform::testing::TempDir temp{"pelko-frame-bars"};
+  const fs::path dir = temp.path();
   fs::path old_directory;
   platform::testing::RecordingUi ui;
   platform::ManualClock clock;
