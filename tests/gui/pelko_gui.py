@@ -222,6 +222,25 @@ def point_at_terminal(env, wintool, title):
     return area
 
 
+# The columns of the status line's lock symbol and status word ("X SYSTEM" while the host has
+# the keyboard); blank while the keyboard is free.
+STATUS_WORD = slice(5, 15)
+
+
+def status_line(env, wintool, title):
+    """The status line window's text ('' when no window has this title)."""
+    return wine_output(env, wintool, 'text', title, 'PelkoStat').rstrip('\r\n')
+
+
+def wait_keyboard_free(env, wintool, title='Pelko A UNLOCKED', timeout=20):
+    """After an AID key that the host has logged: true once the status line shows the keyboard
+    free again, which it does only when the host's answer is in. The title is no sign of it: it
+    follows the status on the frame timer, so for most of a second after the key it may still
+    say UNLOCKED from before."""
+    return wait_until(lambda: (lambda t: t and not t[STATUS_WORD].strip())(
+        status_line(env, wintool, title)), timeout)
+
+
 def log_on(env, wintool, host, title):
     """Types the logon into the demo host's logon panel; true once the host's menu has unlocked
     the keyboard."""
@@ -235,7 +254,7 @@ def log_on(env, wintool, host, title):
     type_text(env, 'secret')
     key(env, 'Return')
     return check(host.wait_inbound(before + 1) and host.inbound()[before][:2] == '7d' and
-                 wait_for_window(env, 'Pelko A UNLOCKED', 20), 'logged on')
+                 wait_keyboard_free(env, wintool), 'logged on')
 
 
 def trace_file(install):
