@@ -14,6 +14,7 @@
 #include "app/frame_commands.h"
 #include "app/menus.h"
 #include "app/session_frame.h"
+#include "app/testing/quiet_frame_host.h"
 #include "config/session_profile.h"
 #include "keyboard/key_functions.h"
 #include "keypad/button_block.h"
@@ -45,14 +46,10 @@ class RecordingDebugView final : public diagnostics::DebugWindowView {
   int shown = 0;
 };
 
-class RecordingHost final : public FrameHost {
+class RecordingHost final : public testing::QuietFrameHost {
  public:
   diagnostics::DebugWindowView* debug_window_view() override { return &debug_view; }
   RecordingDebugView debug_view;
-  int take_session_index(int) override { return 0; }
-  int shared_file_count() override { return 0; }
-  void start_first_record_timer(int) override {}
-  void kill_first_record_timer() override {}
   void run_window_function(std::uint8_t code) override { window_functions.push_back(code); }
   bool run_program(std::string_view command) override {
     programs.emplace_back(command);

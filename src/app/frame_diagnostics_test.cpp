@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/session_frame.h"
+#include "app/testing/quiet_frame_host.h"
 #include "diagnostics/debug_files.h"
 #include "net/testing/connection_fixture.h"
 #include "platform/testing/recording_ui.h"
@@ -26,12 +27,8 @@ std::string slurp(const fs::path& path) {
   return text.str();
 }
 
-class QuietHost final : public FrameHost {
+class QuietHost final : public testing::QuietFrameHost {
  public:
-  int take_session_index(int) override { return 0; }
-  int shared_file_count() override { return 0; }
-  void start_first_record_timer(int) override {}
-  void kill_first_record_timer() override {}
   void show_text_file(const fs::path& path) override { shown.push_back(path); }
   std::vector<fs::path> shown;
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/testing/quiet_frame_host.h"
 #include "config/session_profile.h"
 #include "keyboard/key_functions.h"
 #include "macro/interpreter.h"
@@ -25,12 +26,8 @@ namespace {
 using net::testing::ByteVector;
 using net::testing::framed;
 
-class RecordingHost final : public FrameHost {
+class RecordingHost final : public testing::QuietFrameHost {
  public:
-  int take_session_index(int) override { return 0; }
-  int shared_file_count() override { return 0; }
-  void start_first_record_timer(int) override {}
-  void kill_first_record_timer() override {}
   void show_title(std::string_view text) override { title = std::string(text); }
   std::string title;
 };

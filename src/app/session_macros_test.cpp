@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/session_frame.h"
+#include "app/testing/quiet_frame_host.h"
 #include "config/ini_file.h"
 #include "net/testing/connection_fixture.h"
 #include "platform/testing/recording_ui.h"
@@ -30,12 +31,8 @@ std::string slurp(const fs::path& path) {
   return text.str();
 }
 
-class QuietHost final : public FrameHost {
+class QuietHost final : public testing::QuietFrameHost {
  public:
-  int take_session_index(int) override { return 0; }
-  int shared_file_count() override { return 0; }
-  void start_first_record_timer(int) override {}
-  void kill_first_record_timer() override {}
   void close_main_window() override { ++closes; }
   platform::Clipboard* clipboard() override { return &clipboard_; }
   int closes = 0;
