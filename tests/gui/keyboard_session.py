@@ -25,15 +25,14 @@ import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from paint_check import read_profile  # noqa: E402
-from pelko_gui import TimedOut, check, failures, install_copy, key, reference_screens, \
-    set_profile_byte, set_session_option, start, type_text, wait_keyboard_free, \
+from pelko_gui import TimedOut, check, exit_code, key, reference_screens, set_profile_byte, \
+    set_session_option, start, test_arguments, test_session, type_text, wait_keyboard_free, \
     wait_until  # noqa: E402
-from wine_session import wait_for_window, wine_output, wine_session  # noqa: E402
+from wine_session import wait_for_window, wine_output  # noqa: E402
 from x_pixels import XPixels  # noqa: E402
 
 TITLE = 'Pelko A'
@@ -500,19 +499,12 @@ def check_families(env, artifacts, wintool, log_path, palette, items, screens):
 
 
 def main():
-    mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
-    for path in (exe, wintool, pelko, demohost):
-        if not os.path.exists(path):
-            print(f'{path} is missing: build the native and mingw trees first')
-            return 1
-    os.makedirs(artifacts, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix='pelko-keys-') as tmp, \
-            wine_session(artifacts) as env:
-        install = install_copy(os.path.dirname(exe), tmp)
+    a = test_arguments('exe', 'wintool', 'pelko', 'demohost', 'artifacts',
+                       modes=('logon', 'screen', 'blink', 'rulers', 'locator', 'families'))
+    mode, wintool, pelko, demohost, artifacts = a.mode, a.wintool, a.pelko, a.demohost, a.artifacts
+    with test_session(a, 'keys') as (tmp, env, install):
         exe = os.path.join(install, 'pelko32.exe')
         session = os.path.join(install, 'standard.ses')
-        set_session_option(pelko, session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID &STATUS')
-        set_session_option(pelko, session, 'GENERAL', 'ASKBEFORECLOSING', '0')
         blink = '2' if mode == 'blink' else '0'
         set_session_option(pelko, session, 'CURSOR', 'NORMALCURSORBLINK', blink)
         set_session_option(pelko, session, 'CURSOR', 'INSERTCURSORBLINK', blink)
@@ -585,7 +577,7 @@ def main():
                     program.kill()
             host.terminate()
             host.wait()
-    return 1 if failures else 0
+    return exit_code()
 
 
 if __name__ == '__main__':
