@@ -22,7 +22,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pelko_gui import GuiRun, check, demo_host, exit_code, key, log_on, point_at_terminal, start, \
-    test_arguments, test_session, type_text, wait_until, window_exists  # noqa: E402
+    test_arguments, test_session, type_text, wait_keyboard_free, wait_until, \
+    window_exists  # noqa: E402
 from wine_session import wait_for_window  # noqa: E402
 import subprocess  # noqa: E402
 
@@ -127,7 +128,8 @@ def check_record(run, host):
     program = start(run.env, run.exe, '/H', f'127.0.0.1:{host.port}', '/M', 'logon')
     try:
         check(host.wait_inbound(before + 1, 30), 'the played logon reached the host')
-        check(wait_for_window(run.env, UNLOCKED, 30), 'the menu unlocks the keyboard')
+        check(wait_keyboard_free(run.env, run.wintool, UNLOCKED, 30),
+              'the menu unlocks the keyboard')
         time.sleep(1)
         run.shot('played')
         played_screen = run.screen_file('dump2')
@@ -169,7 +171,7 @@ def check_wheel(run, host):
         subprocess.run(['xdotool', 'click', '5'], env=run.env, check=True)
         check(host.wait_inbound(before + 1, 20) and host.inbound()[before][:2] == 'f8',
               f'a turn towards the user sends PF8: {host.inbound()[before:]}')
-        check(wait_for_window(run.env, UNLOCKED, 20), 'the host answers PF8')
+        check(wait_keyboard_free(run.env, run.wintool, UNLOCKED), 'the host answers PF8')
         subprocess.run(['xdotool', 'click', '4'], env=run.env, check=True)
         ini = os.path.join(run.install, 'pelko.ini')
         check(wait_until(lambda: 'wheel=up' in open(ini, 'rb').read().decode('cp1252'), 15),

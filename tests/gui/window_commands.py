@@ -37,7 +37,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pelko_gui import GuiRun, TimedOut, check, demo_host, exit_code, key, log_on, read_trace, \
     session_field, sessions, set_session_option, start, start_unconnected, test_arguments, \
-    test_session, trace_file, wait_until, window_exists  # noqa: E402
+    test_session, trace_file, wait_keyboard_free, wait_until, window_exists  # noqa: E402
 from wine_session import wait_for_window  # noqa: E402
 
 WM_COMMAND, WM_SYSCOMMAND, SC_MINIMIZE, SC_MAXIMIZE = 273, 274, 0xF020, 0xF030
@@ -106,7 +106,7 @@ def check_wheel(run, host):
             check(records and [r[:2] for r in records[count:]] == [aid],
                   f'wheel button {button} sends one record with AID {aid}, sent '
                   f'{[r[:2] for r in (records or [])[count:]]}')
-            check(wait_for_window(run.env, 'Pelko A UNLOCKED', 20),
+            check(wait_keyboard_free(run.env, run.wintool),
                   f'the host answered the wheel button {button}')
         run.shot('wheel')
     finally:
