@@ -29,9 +29,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from paint_check import read_profile  # noqa: E402
-from pelko_gui import TimedOut, check, exit_code, key, reference_screens, set_profile_byte, \
-    set_session_option, start, test_arguments, test_session, type_text, wait_keyboard_free, \
-    wait_until  # noqa: E402
+from pelko_gui import TimedOut, check, exit_code, key, reference_screens, sessions_seen, \
+    set_profile_byte, set_session_option, start, test_arguments, test_session, type_text, \
+    wait_keyboard_free, wait_until  # noqa: E402
 from wine_session import wait_for_window, wine_output  # noqa: E402
 from x_pixels import XPixels  # noqa: E402
 
@@ -550,7 +550,9 @@ def main():
             open(log_path, 'w').close()
             program = start(env, exe, '/H', f'127.0.0.1:{port}')
             if not title_is(env, 'UNLOCKED'):
-                print('no session window reached the logon screen')
+                capture(env, os.path.join(artifacts, f'keyboard_{mode}_no_logon.png'))
+                print('no session window reached the logon screen; sessions: '
+                      f'{sessions_seen(env, wintool)}')
                 return 1
             w = Window(env, wintool, len(screens[0][0]), 80)
             subprocess.run(['xdotool', 'mousemove', str(w.left + 40), str(w.top + 40)], env=env,
