@@ -14,11 +14,13 @@
 #include "app/frame_commands.h"
 #include "app/menus.h"
 #include "app/session_frame.h"
+#include "app/testing/quiet_frame_host.h"
 #include "config/session_profile.h"
 #include "keyboard/key_functions.h"
 #include "keypad/button_block.h"
 #include "net/testing/connection_fixture.h"
 #include "platform/testing/recording_ui.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::app {
 namespace {
@@ -44,14 +46,10 @@ class RecordingDebugView final : public diagnostics::DebugWindowView {
   int shown = 0;
 };
 
-class RecordingHost final : public FrameHost {
+class RecordingHost final : public testing::QuietFrameHost {
  public:
   diagnostics::DebugWindowView* debug_window_view() override { return &debug_view; }
   RecordingDebugView debug_view;
-  int take_session_index(int) override { return 0; }
-  int shared_file_count() override { return 0; }
-  void start_first_record_timer(int) override {}
-  void kill_first_record_timer() override {}
   void run_window_function(std::uint8_t code) override { window_functions.push_back(code); }
   bool run_program(std::string_view command) override {
     programs.emplace_back(command);
@@ -110,11 +108,6 @@ std::vector<std::uint8_t> bar_file(keypad::BlockKind kind, std::vector<KeyWord> 
 class FrameBarsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          (std::string("pelko-frame-bars-") +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     for (const char* name : {"key.lst", "country.lst", "standard.key", "standard.ses",
                              "standard.bar", "standard.pad"}) {
       fs::copy_file(fs::path(PELKO_DIST_DIR) / name, dir / name);
@@ -126,7 +119,6 @@ class FrameBarsTest : public ::testing::Test {
   void TearDown() override {
     frame.reset();
     fs::current_path(old_directory);
-    fs::remove_all(dir);
   }
 
   SessionFrame& start() {
@@ -139,7 +131,8 @@ class FrameBarsTest : public ::testing::Test {
     return *frame;
   }
 
-  fs::path dir;
+  const platform::testing::TempDir temp{"pelko-frame-bars"};
+  const fs::path dir = temp.path();
   fs::path old_directory;
   platform::testing::RecordingUi ui;
   platform::ManualClock clock;

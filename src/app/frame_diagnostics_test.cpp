@@ -7,9 +7,11 @@
 #include <sstream>
 
 #include "app/session_frame.h"
+#include "app/testing/quiet_frame_host.h"
 #include "diagnostics/debug_files.h"
 #include "net/testing/connection_fixture.h"
 #include "platform/testing/recording_ui.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::app {
 namespace {
@@ -25,12 +27,8 @@ std::string slurp(const fs::path& path) {
   return text.str();
 }
 
-class QuietHost final : public FrameHost {
+class QuietHost final : public testing::QuietFrameHost {
  public:
-  int take_session_index(int) override { return 0; }
-  int shared_file_count() override { return 0; }
-  void start_first_record_timer(int) override {}
-  void kill_first_record_timer() override {}
   void show_text_file(const fs::path& path) override { shown.push_back(path); }
   std::vector<fs::path> shown;
 };
@@ -88,19 +86,11 @@ ByteVector ebcdic(std::string_view text) {
 
 class FrameDiagnosticsTest : public ::testing::Test {
  protected:
-  FrameDiagnosticsTest()
-      : directory(fs::temp_directory_path() /
-                  ("pelko-diag-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(directory);
-    fs::create_directories(directory);
+  FrameDiagnosticsTest() {
     frame = std::make_unique<SessionFrame>(
         FramePlatform{ui, clock, socket, ini, host, directory, &chooser});
   }
-  ~FrameDiagnosticsTest() override {
-    frame.reset();
-    fs::remove_all(directory);
-  }
+  ~FrameDiagnosticsTest() override { frame.reset(); }
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(frame->open_session_file((fs::path(PELKO_DIST_DIR) / "standard.ses").string(),
@@ -128,7 +118,8 @@ class FrameDiagnosticsTest : public ::testing::Test {
     return out;
   }
 
-  fs::path directory;
+  const platform::testing::TempDir temp{"pelko-diag"};
+  const fs::path directory = temp.path();
   platform::testing::RecordingUi ui;
   platform::ManualClock clock;
   net::testing::FakeSocket socket;

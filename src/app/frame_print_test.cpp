@@ -9,6 +9,7 @@
 
 #include "app/menus.h"
 #include "app/session_frame.h"
+#include "app/testing/quiet_frame_host.h"
 #include "config/session_profile.h"
 #include "keyboard/key_functions.h"
 #include "net/testing/connection_fixture.h"
@@ -22,13 +23,7 @@ using net::testing::ByteVector;
 using net::testing::framed;
 using platform::testing::PrintedPage;
 
-class QuietHost final : public FrameHost {
- public:
-  int take_session_index(int) override { return 0; }
-  int shared_file_count() override { return 0; }
-  void start_first_record_timer(int) override {}
-  void kill_first_record_timer() override {}
-};
+using QuietHost = testing::QuietFrameHost;
 
 // "HELLO" as the host sends it in code page 037.
 const ByteVector kHello = {0xC8, 0xC5, 0xD3, 0xD3, 0xD6};

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "app/session_frame.h"
+#include "app/testing/quiet_frame_host.h"
 #include "config/ini_file.h"
 #include "config/session_profile.h"
 #include "dialogs/session_dialog.h"
@@ -21,12 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace dialogs::session_box;
 
-class Host final : public FrameHost {
+class Host final : public testing::QuietFrameHost {
  public:
-  int take_session_index(int) override { return 0; }
-  int shared_file_count() override { return 0; }
-  void start_first_record_timer(int) override {}
-  void kill_first_record_timer() override {}
   void set_class_icon(int icon) override { icons.push_back(icon); }
   void preview_session() override { ++previews; }
   std::vector<int> icons;

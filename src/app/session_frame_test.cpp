@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/testing/quiet_frame_host.h"
 #include "config/session_profile.h"
 #include "keyboard/key_functions.h"
 #include "macro/interpreter.h"
@@ -17,6 +18,7 @@
 #include "net/testing/connection_fixture.h"
 #include "net/testing/fake_tls.h"
 #include "platform/testing/recording_ui.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::app {
 namespace {
@@ -24,12 +26,8 @@ namespace {
 using net::testing::ByteVector;
 using net::testing::framed;
 
-class RecordingHost final : public FrameHost {
+class RecordingHost final : public testing::QuietFrameHost {
  public:
-  int take_session_index(int) override { return 0; }
-  int shared_file_count() override { return 0; }
-  void start_first_record_timer(int) override {}
-  void kill_first_record_timer() override {}
   void show_title(std::string_view text) override { title = std::string(text); }
   std::string title;
 };
@@ -276,9 +274,8 @@ TEST_F(SessionFrameTest, TitlesAndMacrosShareTheVariables) {
 }
 
 TEST_F(SessionFrameTest, DumpBuffersWritesTheScreenIntoTheTraceAndSaysSo) {
-  const auto trace = std::filesystem::temp_directory_path() /
-                     ("pelko_frame_dump_" +
-                      std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".trc");
+  const platform::testing::TempDir dir("pelko-frame-dump");
+  const auto trace = dir / "dump.trc";
   frame.session().trace = net::Trace(trace.string());
   frame.dump_buffers();
   ASSERT_FALSE(ui.messages.empty());
@@ -286,17 +283,14 @@ TEST_F(SessionFrameTest, DumpBuffersWritesTheScreenIntoTheTraceAndSaysSo) {
   EXPECT_EQ(ui.messages.back().text.rfind("Screen buffers were dumped to file SESSION", 0), 0u);
   EXPECT_GT(std::filesystem::file_size(trace), 9602u) << "a 24x80 snapshot";
   EXPECT_FALSE(frame.session().trace.on()) << "tracing was off and stays off";
-  std::filesystem::remove(trace);
 }
 
 #ifndef _WIN32
 // A trace file name that is a link: neither the menu's trace nor its dump writes through it, and
 // the user is told why instead of being told that tracing has started.
 TEST_F(SessionFrameTest, ARefusedTraceFileIsReportedAndTracingStaysOff) {
-  const auto dir =
-      std::filesystem::temp_directory_path() /
-      ("pelko_frame_trace_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  std::filesystem::create_directories(dir);
+  const platform::testing::TempDir temp("pelko-frame-trace");
+  const std::filesystem::path& dir = temp.path();
   const auto trace = dir / "sessionA.trc";
   std::filesystem::create_symlink(dir / "elsewhere", trace);
   frame.session().trace = net::Trace(trace.string());
@@ -314,7 +308,6 @@ TEST_F(SessionFrameTest, ARefusedTraceFileIsReportedAndTracingStaysOff) {
     EXPECT_FALSE(frame.session().trace.on()) << dump;
     EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere")) << dump;
   }
-  std::filesystem::remove_all(dir);
 }
 #endif
 
@@ -372,9 +365,8 @@ TEST_F(SessionFrameTest, ADownloadThroughTheFrame) {
   feed(framed({0xF5, 0xC2, 0x11, 0x40, 0x40, 0x1D, 0x40, 0x13}));
   auto& screen = frame.session().screen;
   ASSERT_EQ(screen.status(), screen::Status::Unlocked);
-  const auto dir = std::filesystem::temp_directory_path() / "pelko_frame_transfer";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  const platform::testing::TempDir temp("pelko-frame-transfer");
+  const std::filesystem::path& dir = temp.path();
   frame.transfer().log.set_path(dir / "transfer.log");
 
   transfer::TransferRequest r = frame.transfer_request(transfer::Direction::Download);
@@ -427,7 +419,6 @@ TEST_F(SessionFrameTest, ADownloadThroughTheFrame) {
   content << got.rdbuf();
   EXPECT_EQ(content.str(), std::string("\x01\x02\x03\x04", 4));
   got.close();
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

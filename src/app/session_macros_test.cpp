@@ -11,9 +11,11 @@
 #include <sstream>
 
 #include "app/session_frame.h"
+#include "app/testing/quiet_frame_host.h"
 #include "config/ini_file.h"
 #include "net/testing/connection_fixture.h"
 #include "platform/testing/recording_ui.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::app {
 namespace {
@@ -29,12 +31,8 @@ std::string slurp(const fs::path& path) {
   return text.str();
 }
 
-class QuietHost final : public FrameHost {
+class QuietHost final : public testing::QuietFrameHost {
  public:
-  int take_session_index(int) override { return 0; }
-  int shared_file_count() override { return 0; }
-  void start_first_record_timer(int) override {}
-  void kill_first_record_timer() override {}
   void close_main_window() override { ++closes; }
   platform::Clipboard* clipboard() override { return &clipboard_; }
   int closes = 0;
@@ -77,21 +75,12 @@ class RecordingDesktop final : public platform::MacroDesktop {
 
 class SessionMacrosTest : public ::testing::Test {
  protected:
-  SessionMacrosTest()
-      : directory(fs::temp_directory_path() /
-                  ("pelko-macros-" +
-                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    fs::remove_all(directory);
-    fs::create_directories(directory);
+  SessionMacrosTest() {
     FramePlatform platform{ui, clock, socket, ini, host, directory, nullptr};
     platform.macro_desktop = &desktop;
     frame = std::make_unique<SessionFrame>(platform);
   }
-  ~SessionMacrosTest() override {
-    frame.reset();
-    fs::remove_all(directory);
-  }
+  ~SessionMacrosTest() override { frame.reset(); }
   void SetUp() override {
     std::string error;
     ASSERT_TRUE(
@@ -143,7 +132,8 @@ class SessionMacrosTest : public ::testing::Test {
                                                      0xC5, 0xC1, 0xC4, 0xE8, 0x1D, 0x40, 0x13};
 
  protected:
-  fs::path directory;
+  const platform::testing::TempDir temp{"pelko-macros"};
+  const fs::path directory = temp.path();
   platform::testing::RecordingUi ui;
   platform::ManualClock clock;
   net::testing::FakeSocket socket;
@@ -509,11 +499,8 @@ TEST_F(SessionMacrosTest, MacroKeysPauseAndResume) {
 // locked keyboard and, ending with a non-zero code, drops it; a "protect.ext" made later is not
 // played.
 TEST(SessionEventMacros, TheFilesFoundAtStartUpPlay) {
-  const fs::path dir =
-      fs::temp_directory_path() /
-      ("pelko-events-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const platform::testing::TempDir temp("pelko-events");
+  const fs::path& dir = temp.path();
   for (const char* f : {"key.lst", "country.lst", "standard.key", "standard.ses", "standard.bar",
                         "standard.pad"}) {
     fs::copy_file(fs::path(PELKO_DIST_DIR) / f, dir / f);
@@ -561,7 +548,6 @@ TEST(SessionEventMacros, TheFilesFoundAtStartUpPlay) {
     for (const auto& s : socket.sent) EXPECT_NE(s[0], 0xF1) << "PF1 was sent";
   }
   fs::current_path(old);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/session_list.h"
 #include "config/ini_file.h"
 #include "platform/testing/recording_ui.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::app {
 namespace {
@@ -193,18 +194,10 @@ class FakeFrame : public StartupFrame {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pelko_startup_test_" + std::string(
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     old_ = fs::current_path();
     fs::current_path(dir_);  // session files are named relative to the program directory
   }
-  void TearDown() override {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::current_path(old_); }
   void write_session(const std::string& name, int left) {
     platform::NullIniStore none;
     config::SessionFile out(ui, none, window);
@@ -217,7 +210,9 @@ class StartupTest : public ::testing::Test {
     return run_startup({ui, ini, file, settings, line}, frame);
   }
 
-  fs::path dir_, old_;
+  const platform::testing::TempDir temp_{"pelko-startup"};
+  const fs::path dir_ = temp_.path();
+  fs::path old_;
   RecordingUi ui;
   platform::NullSessionWindow window;
   config::IniFileStore ini{"pelko.ini"};

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "config/testing/ini_lookup_cases.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::config {
 namespace {
@@ -58,9 +59,8 @@ TEST(IniFile, RefusesWhatWouldNotReadBackAsOneKey) {
 }
 
 TEST(IniFile, FileStoreReadsDefaultsWithoutAFileAndKeepsTheRestOnWrite) {
-  const fs::path dir = fs::temp_directory_path() / "pelko_ini_test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const platform::testing::TempDir temp("pelko-ini");
+  const fs::path& dir = temp.path();
   const std::string path = (dir / "pelko.ini").string();
   IniFileStore store(path);
   EXPECT_EQ(store.get_string("Pelko", "LastSession", "standard.ses"), "standard.ses");
@@ -80,15 +80,13 @@ TEST(IniFile, FileStoreReadsDefaultsWithoutAFileAndKeepsTheRestOnWrite) {
 
   IniFileStore nowhere((dir / "no" / "such" / "pelko.ini").string());
   EXPECT_FALSE(nowhere.write_string("Pelko", "LastSession", "x"));
-  fs::remove_all(dir);
 }
 
 // The faults of the old write: a fixed temporary name that a planted link could redirect, a
 // mode lost on every write, and a file that could not be read replaced by one key.
 TEST(IniFile, FileStoreWritesKeepTheFileItsModeAndWhatCouldNotBeRead) {
-  const fs::path dir = fs::temp_directory_path() / "pelko_ini_safety_test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const platform::testing::TempDir temp("pelko-ini-safety");
+  const fs::path& dir = temp.path();
   const fs::path path = dir / "pelko.ini";
   const auto text_of_file = [](const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -126,7 +124,6 @@ TEST(IniFile, FileStoreWritesKeepTheFileItsModeAndWhatCouldNotBeRead) {
   EXPECT_FALSE(store.write_string("Pelko", "LastSession", "b.ses"));
   EXPECT_EQ(text_of_file(path), "[Pelko]\nA=1\n");
   EXPECT_FALSE(store.last_error().empty());
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "config/profile_apply.h"
 #include "platform/file_writer.h"
 #include "platform/testing/recording_ui.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::config {
 namespace {
@@ -31,15 +32,6 @@ constexpr std::uint8_t kPrefill = 0xEE;
 
 class SessionFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pelko_session_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   // A file of `size` bytes: the header, then record bytes from `record`.
@@ -77,7 +69,8 @@ class SessionFileTest : public ::testing::Test {
     return f;
   }
 
-  fs::path dir_;
+  const platform::testing::TempDir temp_{"pelko-session"};
+  const fs::path dir_ = temp_.path();
   platform::testing::RecordingUi ui_;
   MemoryIniStore ini_;
   RecordingWindow window_;

@@ -7,6 +7,7 @@
 #include "keyboard/key_functions.h"
 #include "keyboard/key_list.h"
 #include "platform/testing/recording_ui.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::keyboard {
 namespace {
@@ -120,16 +121,12 @@ TEST(KeyList, AcceptsAnyHeaderTailAndBoundsUnterminatedNames) {
 
 class KeyListFile : public ::testing::Test {
  protected:
-  ~KeyListFile() override { std::filesystem::remove(path); }
   void write(const std::vector<std::uint8_t>& b) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
-  std::string path =
-      (std::filesystem::temp_directory_path() /
-       (std::string("pelko_key_list_") +
-        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".lst"))
-          .string();
+  const platform::testing::TempDir dir{"pelko-key-list"};
+  std::string path = dir.file("key.lst");
   platform::testing::RecordingUi ui;
 };
 

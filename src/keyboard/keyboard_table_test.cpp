@@ -12,6 +12,7 @@
 #include "keyboard/keyboard_files.h"
 #include "platform/file_writer.h"
 #include "platform/testing/recording_ui.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::keyboard {
 namespace {
@@ -121,14 +122,6 @@ struct Chooser final : platform::FileChooser {
 
 class KeyFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("pelko_keys_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
   void write(const std::string& name, const Bytes& b) {
     std::ofstream(dir / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
@@ -138,7 +131,8 @@ class KeyFilesTest : public ::testing::Test {
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
 
-  std::filesystem::path dir;
+  const platform::testing::TempDir temp{"pelko-keys"};
+  const std::filesystem::path dir = temp.path();
   platform::testing::RecordingUi ui;
   Chooser chooser;
   Profile profile;

@@ -15,6 +15,7 @@
 #include "keypad/bar_files.h"
 #include "platform/file_writer.h"
 #include "platform/testing/recording_ui.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::keypad {
 namespace {
@@ -232,23 +233,12 @@ struct Chooser final : platform::FileChooser {
   }
 };
 
-std::filesystem::path fresh_directory() {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   (std::string("pelko-bars-") +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 class BarFilesTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    platform::set_disk_room_for_testing(std::nullopt);
-    std::filesystem::remove_all(dir);
-  }
+  void TearDown() override { platform::set_disk_room_for_testing(std::nullopt); }
 
-  std::filesystem::path dir = fresh_directory();
+  const platform::testing::TempDir temp{"pelko-bars"};
+  std::filesystem::path dir = temp.path();
   platform::testing::RecordingUi ui;
   Chooser chooser;
   Profile profile;

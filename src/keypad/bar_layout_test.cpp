@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "keypad/bar_layout.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::keypad {
 namespace {
@@ -106,8 +107,8 @@ std::optional<ButtonBlock> block_with_names(const std::vector<std::string>& name
 }
 
 TEST(BarLayout, TipTexts) {
-  const auto dir = std::filesystem::temp_directory_path() / "pelko-bar-layout-tips";
-  std::filesystem::create_directories(dir);
+  const platform::testing::TempDir temp("pelko-bar-layout-tips");
+  const std::filesystem::path& dir = temp.path();
   std::ofstream(dir / "LOGON.mac", std::ios::binary) << "**********\r\n* Log on to TSO  \r\n";
   std::ofstream(dir / "PLAIN.mac", std::ios::binary) << "Key(\"Enter\")\n*no blank\n";
   const auto block = block_with_names({"LOGON", "PLAIN", "GONE"});
@@ -120,7 +121,6 @@ TEST(BarLayout, TipTexts) {
   EXPECT_EQ(tip_text(*block, KeyWord::make(KeyKind::Macro, 1), dir), "PLAIN.mac");
   EXPECT_EQ(tip_text(*block, KeyWord::make(KeyKind::Macro, 2), dir), "GONE.mac");
   EXPECT_EQ(tip_text(*block, KeyWord::make(KeyKind::Macro, 3), dir), "") << "no such name";
-  std::filesystem::remove_all(dir);
 }
 
 TEST(BarLayout, MacroFileNamesAreCheckedAndQuoted) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <set>
 
+#include "platform/testing/temp_dir.h"
+
 namespace pelko::platform {
 namespace {
 
@@ -13,17 +15,9 @@ namespace fs = std::filesystem;
 
 class FileWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("pelko_writer_test_" + std::string(info->test_suite_name()) + "_" + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
   void TearDown() override {
     set_disk_room_for_testing(std::nullopt);
     set_temporary_names_for_testing({});
-    fs::remove_all(dir_);
   }
 
   static void put(const fs::path& p, const std::string& text) {
@@ -51,7 +45,8 @@ class FileWriterTest : public ::testing::Test {
     return !ec;
   }
 
-  fs::path dir_;
+  const testing::TempDir temp_{"pelko-writer"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(FileWriterTest, WritesANewFileAndReplacesItWholeLeavingNothingBeside) {

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/testing/temp_dir.h"
+
 namespace pelko::platform {
 namespace {
 
@@ -12,15 +14,6 @@ namespace fs = std::filesystem;
 
 class PrivateFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pelko_private_test_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   static void put(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
   }
@@ -40,7 +33,8 @@ class PrivateFileTest : public ::testing::Test {
     return write_private_file(p, start, std::span(data, text.size()), error);
   }
 
-  fs::path dir_;
+  const testing::TempDir temp_{"pelko-private"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(PrivateFileTest, StartsEmptyOrAppendsAndIsTheOwnersAlone) {

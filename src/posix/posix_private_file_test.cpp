@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/private_file.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::platform {
 namespace {
@@ -16,9 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PosixPrivateFile, RefusesAnotherUsersFileAndAFifo) {
-  const fs::path dir = fs::temp_directory_path() / "pelko_posix_private_test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const testing::TempDir temp("pelko-posix-private");
+  const fs::path& dir = temp.path();
   const std::uint8_t secret[] = {'p', 'w'};
   FileWriteError error;
 
@@ -31,7 +31,6 @@ TEST(PosixPrivateFile, RefusesAnotherUsersFileAndAFifo) {
   std::ofstream(theirs) << "theirs";
   // Only the superuser can give a file away.
   if (::chown(theirs.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) != 0) {
-    fs::remove_all(dir);
     GTEST_SKIP() << "cannot make a file of another user's here";
   }
   for (const PrivateStart start : {PrivateStart::Empty, PrivateStart::Append}) {
@@ -42,7 +41,6 @@ TEST(PosixPrivateFile, RefusesAnotherUsersFileAndAFifo) {
   std::stringstream kept;
   kept << in.rdbuf();
   EXPECT_EQ(kept.str(), "theirs");
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "config/session_file.h"
+#include "platform/testing/temp_dir.h"
 #include "posix/command_session.h"
 #include "posix/commands.h"
 #include "posix/native_session.h"
@@ -16,11 +17,6 @@ namespace fs = std::filesystem;
 class SessionCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("pelko_session_cmd_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     file_ = (dir_ / "s.ses").string();
     platform::NullUi ui;
     platform::NullIniStore ini;
@@ -38,8 +34,6 @@ class SessionCommandTest : public ::testing::Test {
     config::set_text(session.profile.alarm_sound, "(pc speaker - low)");
     ASSERT_TRUE(session.save(config::SaveMode::Always, true, {}));
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string bytes() const {
     std::ifstream in(file_, std::ios::binary);
     std::string out;
@@ -48,7 +42,8 @@ class SessionCommandTest : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  const platform::testing::TempDir temp_{"pelko-session-cmd"};
+  const fs::path dir_ = temp_.path();
   std::string file_;
 };
 

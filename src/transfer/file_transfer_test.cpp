@@ -12,6 +12,7 @@
 
 #include "datastream/testing/hex.h"
 #include "platform/testing/recording_ui.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::transfer {
 namespace {
@@ -78,12 +79,6 @@ const Bytes8 kClose = hex("00 05 D0 41 12");
 class FileTransferTest : public ::testing::Test {
  public:
   FileTransferTest() {
-    dir = fs::temp_directory_path() /
-          concat({"pelko-transfer-test-",
-                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()), "-",
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name()});
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     s.erase_and_set_mode(screen::ScreenMode::Default);
     s.set_status(screen::Status::Unlocked);
     t.observer = &observer;
@@ -94,8 +89,6 @@ class FileTransferTest : public ::testing::Test {
     // A transfer still running holds its file open, which Windows will not remove.
     t.cancel();
     t.cancel();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 
   TransferRequest download(std::string pc, DataType type = DataType::Binary) {
@@ -124,7 +117,8 @@ class FileTransferTest : public ::testing::Test {
     field(insert_field(text(message)));
   }
 
-  fs::path dir;
+  const platform::testing::TempDir temp{"pelko-transfer"};
+  const fs::path dir = temp.path();
   platform::testing::RecordingUi ui;
   screen::Screen s{ui};
   FakeLink link;

@@ -14,6 +14,7 @@
 #include "datastream/inbound_replies.h"
 #include "datastream/record_dispatcher.h"
 #include "datastream/structured_fields.h"
+#include "platform/testing/temp_dir.h"
 #include "reused_screen.h"
 #include "transfer/file_transfer.h"
 
@@ -52,13 +53,13 @@ class CheckingLink final : public transfer::TransferLink {
 };
 
 const std::filesystem::path& work_directory() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / "pelko-transfer-fuzz";
-    std::filesystem::create_directories(d);
-    std::ofstream(d / "source.txt", std::ios::binary) << std::string(5000, 'x') << "\r\nend\r\n";
-    return d;
+  static const platform::testing::TempDir dir("pelko-transfer-fuzz");
+  static const bool source_written = [] {
+    std::ofstream(dir / "source.txt", std::ios::binary) << std::string(5000, 'x') << "\r\nend\r\n";
+    return true;
   }();
-  return dir;
+  (void)source_written;
+  return dir.path();
 }
 
 }  // namespace

@@ -27,13 +27,12 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelko_gui import GuiRun, Host, check, failures, install_copy, key, set_profile_byte, \
-    set_session_option, start, wait_until  # noqa: E402
-from wine_session import wait_for_window, wine_output, wine_session  # noqa: E402
+from pelko_gui import GuiRun, check, demo_host, exit_code, key, set_profile_byte, \
+    set_session_option, start, test_arguments, test_session, wait_until  # noqa: E402
+from wine_session import wait_for_window, wine_output  # noqa: E402
 
 WM_COMMAND = 273
 SHOW_KEY_PAD = 1605
@@ -345,28 +344,18 @@ def check_menus(run):
 
 
 def main():
-    mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
-    for path in (exe, wintool, pelko, demohost):
-        if not os.path.exists(path):
-            print(f'{path} is missing: build the native and mingw trees first')
-            return 1
-    os.makedirs(artifacts, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix='pelko-bars-') as tmp, wine_session(artifacts) as env:
-        install = install_copy(os.path.dirname(exe), tmp)
-        run = GuiRun(env, wintool, pelko, artifacts, install, 'bars')
-        set_session_option(pelko, run.session, 'GENERAL', 'WINDOWTITLE',
-                           'Pelko &WINDOWID &STATUS' if mode != 'menus' else 'Pelko &WINDOWID')
-        set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
-        set_session_option(pelko, run.session, 'GENERAL', 'SHOWTOOLTIPS', '1')
-        if mode == 'menus':
+    a = test_arguments('exe', 'wintool', 'pelko', 'demohost', 'artifacts',
+                       modes=('toolbar', 'keypad', 'menus'))
+    title = 'Pelko &WINDOWID &STATUS' if a.mode != 'menus' else 'Pelko &WINDOWID'
+    with test_session(a, 'bars', title=title) as (tmp, env, install):
+        run = GuiRun(env, a.wintool, a.pelko, a.artifacts, install, 'bars')
+        set_session_option(a.pelko, run.session, 'GENERAL', 'SHOWTOOLTIPS', '1')
+        if a.mode == 'menus':
             check_menus(run)
         else:
-            host = Host(demohost, tmp)
-            try:
-                (check_toolbar if mode == 'toolbar' else check_keypad)(run, host)
-            finally:
-                host.stop()
-    return 1 if failures else 0
+            with demo_host(a.demohost, tmp) as host:
+                (check_toolbar if a.mode == 'toolbar' else check_keypad)(run, host)
+    return exit_code()
 
 
 if __name__ == '__main__':

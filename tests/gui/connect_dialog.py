@@ -11,13 +11,12 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelko_gui import GuiRun, Host, check, failures, install_copy, key, sessions, \
-    set_profile_byte, set_session_option, start, type_text, wait_until  # noqa: E402
-from wine_session import wait_for_window, wine_session  # noqa: E402
+from pelko_gui import GuiRun, Host, check, exit_code, key, sessions, set_profile_byte, \
+    set_session_option, start, test_arguments, test_session, type_text, wait_until  # noqa: E402
+from wine_session import wait_for_window  # noqa: E402
 
 DIALOG = 'Connect to Host'
 CONNECTED = 'Pelko A UNLOCKED'
@@ -74,27 +73,19 @@ def open_dialog(run, what):
 
 
 def main():
-    exe, wintool, pelko, demohost, artifacts = sys.argv[1:6]
-    for path in (exe, wintool, pelko, demohost):
-        if not os.path.exists(path):
-            print(f'{path} is missing: build the native and mingw trees first')
-            return 1
-    os.makedirs(artifacts, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix='pelko-dialog-') as tmp, \
-            wine_session(artifacts) as env:
+    a = test_arguments('exe', 'wintool', 'pelko', 'demohost', 'artifacts')
+    wintool = a.wintool
+    with test_session(a, 'dialog') as (tmp, env, install):
         # The shortcut is the test's to find; Wine must not turn it into a desktop menu entry.
         env['WINEDLLOVERRIDES'] += ';winemenubuilder.exe=d'
-        install = install_copy(os.path.dirname(exe), tmp)
-        run = Run(env, wintool, pelko, artifacts, install, 'connect_dialog')
-        for item, value in (('WINDOWTITLE', 'Pelko &WINDOWID &STATUS'),
-                            ('ASKBEFORECLOSING', '0'), ('CONNECTTIMEOUT', '3')):
-            set_session_option(pelko, run.session, 'GENERAL', item, value)
+        run = Run(env, wintool, a.pelko, a.artifacts, install, 'connect_dialog')
+        set_session_option(a.pelko, run.session, 'GENERAL', 'CONNECTTIMEOUT', '3')
         # A second session file, without its tool bar; the list shows it first.
         shutil.copy(run.session, os.path.join(install, 'notool.ses'))
         set_profile_byte(os.path.join(install, 'notool.ses'), 0x790, 1)
         with open(os.path.join(install, 'pelko.ini'), 'w') as f:
             f.write('[Pelko]\r\nLastSession=standard.ses\r\n')
-        host = Host(demohost, tmp)
+        host = Host(a.demohost, tmp)
         hostport = f'127.0.0.1:{host.port}'
         try:
             # A new user: no arguments, an empty host list; a typed host connects.
@@ -190,7 +181,7 @@ def main():
                 run.end(program, 'preview')
         finally:
             host.stop()
-    return 1 if failures else 0
+    return exit_code()
 
 
 def check_preview(run):

@@ -19,14 +19,13 @@ debug_window: Debug Functions > Macro Debug Window opens "A - Debug Window" wher
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelko_gui import GuiRun, Host, check, failures, install_copy, key, log_on, \
-    point_at_terminal, read_trace, session_field, set_session_option, start, trace_file, \
-    type_text, wait_until, window_exists  # noqa: E402
-from wine_session import wait_for_window, wine_session  # noqa: E402
+from pelko_gui import GuiRun, check, demo_host, exit_code, key, log_on, point_at_terminal, \
+    read_trace, session_field, start, test_arguments, test_session, trace_file, type_text, \
+    wait_until, window_exists  # noqa: E402
+from wine_session import wait_for_window  # noqa: E402
 
 WM_COMMAND = 273
 DUMP_BUFFERS, SAVE_DEBUG, LOAD_DEBUG, MAKE_ASM, DEBUG_WINDOW = 3002, 3003, 3004, 3010, 1801
@@ -202,29 +201,12 @@ def check_debug_window(run, host):
 
 
 def main():
-    mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
-    for path in (exe, wintool, pelko, demohost):
-        if not os.path.exists(path):
-            print(f'{path} is missing: build the native and mingw trees first')
-            return 1
     checks = {'remote_exec': check_remote_exec, 'debug_screen': check_debug_screen,
               'debug_window': check_debug_window}
-    if mode not in checks:
-        print(f'unknown mode {mode}')
-        return 2
-    os.makedirs(artifacts, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix='pelko-diag-') as tmp, \
-            wine_session(artifacts) as env:
-        install = install_copy(os.path.dirname(exe), tmp)
-        run = DiagnosticsRun(env, wintool, pelko, artifacts, install)
-        set_session_option(pelko, run.session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID &STATUS')
-        set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
-        host = Host(demohost, tmp)
-        try:
-            checks[mode](run, host)
-        finally:
-            host.stop()
-    return 1 if failures else 0
+    a = test_arguments('exe', 'wintool', 'pelko', 'demohost', 'artifacts', modes=checks)
+    with test_session(a, 'diag') as (tmp, env, install), demo_host(a.demohost, tmp) as host:
+        checks[a.mode](DiagnosticsRun(env, a.wintool, a.pelko, a.artifacts, install), host)
+    return exit_code()
 
 
 if __name__ == '__main__':

@@ -26,13 +26,12 @@ import collections
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelko_gui import GuiRun, Host, check, child_area, failures, install_copy, \
-    set_session_option, start, start_unconnected, wait_until  # noqa: E402
-from wine_session import wait_for_window, wine_session  # noqa: E402
+from pelko_gui import GuiRun, check, child_area, demo_host, exit_code, start, start_unconnected, \
+    test_arguments, test_session, wait_until  # noqa: E402
+from wine_session import wait_for_window  # noqa: E402
 
 WM_COMMAND, WM_SYSCOMMAND, SC_MAXIMIZE = 273, 274, 0xF030
 STEPS = {'smaller': 1202, 'larger': 1203, 'wider': 1204, 'narrower': 1205, 'taller': 1206,
@@ -294,37 +293,23 @@ def check_dpi(run):
 
 
 def main():
-    mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
-    for path in (exe, wintool, pelko, demohost):
-        if not os.path.exists(path):
-            print(f'{path} is missing: build the native and mingw trees first')
-            return 1
-    os.makedirs(artifacts, exist_ok=True)
     screens = {'steps': (3840, 2160), 'max_small': (1280, 1024), 'max_4k': (3840, 2160),
                'dpi': (3840, 2160)}
-    if mode not in screens:
-        print(f'unknown mode {mode}')
-        return 2
-    screen = screens[mode]
-    with tempfile.TemporaryDirectory(prefix='pelko-fonts-') as tmp, \
-            wine_session(artifacts, f'{screen[0]}x{screen[1]}x24') as env:
-        install = install_copy(os.path.dirname(exe), tmp)
-        run = Run(env, wintool, pelko, artifacts, install)
+    a = test_arguments('exe', 'wintool', 'pelko', 'demohost', 'artifacts', modes=screens)
+    mode, screen = a.mode, screens[a.mode]
+    with test_session(a, 'fonts', f'{screen[0]}x{screen[1]}x24',
+                      title='Pelko &WINDOWID') as (tmp, env, install):
+        run = Run(env, a.wintool, a.pelko, a.artifacts, install)
         run.screen = screen
-        set_session_option(pelko, run.session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID')
-        set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
         if mode == 'steps':
-            host = Host(demohost, tmp)
-            try:
+            with demo_host(a.demohost, tmp) as host:
                 check_steps(run, host)
-            finally:
-                host.stop()
         elif mode == 'dpi':
             set_dpi(env, 192)
             check_dpi(run)
         else:
             check_maximised(run, screen, mode)
-    return 1 if failures else 0
+    return exit_code()
 
 
 if __name__ == '__main__':

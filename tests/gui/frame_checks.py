@@ -21,13 +21,13 @@ import os
 import re
 import socket
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelko_gui import GuiRun, Host, check, failures, install_copy, key, log_on, \
-    point_at_terminal, read_trace, reference_screens, session_field, sessions, set_profile_byte, \
-    set_session_option, start, trace_file, type_text, wait_until, window_exists  # noqa: E402
-from wine_session import wait_for_window, wine_session  # noqa: E402
+from pelko_gui import GuiRun, check, demo_host, exit_code, key, log_on, point_at_terminal, \
+    read_trace, reference_screens, session_field, sessions, set_profile_byte, set_session_option, \
+    start, test_arguments, test_session, trace_file, type_text, wait_until, \
+    window_exists  # noqa: E402
+from wine_session import wait_for_window  # noqa: E402
 
 WM_COMMAND = 273
 DUMP_BUFFERS, DISCONNECT = 3002, 1010
@@ -297,30 +297,15 @@ def check_disconnected(run, host):
 
 
 def main():
-    mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
-    for path in (exe, wintool, pelko, demohost):
-        if not os.path.exists(path):
-            print(f'{path} is missing: build the native and mingw trees first')
-            return 1
     checks = {'sscp': check_sscp, 'status': check_status, 'dump': check_dump,
               'disconnected': check_disconnected}
-    if mode not in checks:
-        print(f'unknown mode {mode}')
-        return 2
-    os.makedirs(artifacts, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix='pelko-frame-') as tmp, \
-            wine_session(artifacts) as env:
-        install = install_copy(os.path.dirname(exe), tmp)
-        run = FrameRun(env, wintool, pelko, artifacts, install)
-        set_session_option(pelko, run.session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID &STATUS')
-        set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
-        set_session_option(pelko, run.session, 'DISPLAY', 'ROW/COLONSTATUSLINE', '1')
-        host = Host(demohost, tmp, *(['--sscp'] if mode == 'sscp' else []))
-        try:
-            checks[mode](run, host)
-        finally:
-            host.stop()
-    return 1 if failures else 0
+    a = test_arguments('exe', 'wintool', 'pelko', 'demohost', 'artifacts', modes=checks)
+    with test_session(a, 'frame') as (tmp, env, install):
+        run = FrameRun(env, a.wintool, a.pelko, a.artifacts, install)
+        set_session_option(a.pelko, run.session, 'DISPLAY', 'ROW/COLONSTATUSLINE', '1')
+        with demo_host(a.demohost, tmp, *(['--sscp'] if a.mode == 'sscp' else [])) as host:
+            checks[a.mode](run, host)
+    return exit_code()
 
 
 if __name__ == '__main__':

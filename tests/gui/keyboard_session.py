@@ -25,14 +25,15 @@ import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from paint_check import read_profile  # noqa: E402
-from pelko_gui import check, failures, install_copy, key, reference_screens, set_profile_byte, \
-    set_session_option, start, type_text, wait_until  # noqa: E402
-from wine_session import wait_for_window, wine_output, wine_session  # noqa: E402
+from pelko_gui import TimedOut, check, exit_code, key, reference_screens, sessions_seen, \
+    set_profile_byte, set_session_option, start, test_arguments, test_session, type_text, \
+    wait_keyboard_free, wait_until  # noqa: E402
+from wine_session import wait_for_window, wine_output  # noqa: E402
+from x_pixels import XPixels  # noqa: E402
 
 TITLE = 'Pelko A'
 SCREEN_W, SCREEN_H = 1280, 1024
@@ -178,7 +179,7 @@ def check_logon(env, artifacts, wintool, log_path, palette, items, screens):
     check(fields.get(address(password_row, password_col)) == ebcdic('secret'),
           f'password field {fields.get(address(password_row, password_col))}')
     check(len(fields) == 2, f'exactly the two typed fields, sent {sorted(fields)}')
-    check(title_is(env, 'UNLOCKED'), 'the menu unlocks the keyboard')
+    check(answered(env, wintool), 'the menu unlocks the keyboard')
     time.sleep(0.3)
     Shot(env, artifacts, 'menu')
 
@@ -216,7 +217,7 @@ def check_logon(env, artifacts, wintool, log_path, palette, items, screens):
         check(aid == 'f3', f'AID PF3 (f3), sent {aid}')
         check(cursor == address(option_row, option_col + 1),
               f'the typed x moved the cursor in the option field, sent {cursor}')
-    check(title_is(env, 'UNLOCKED'), 'the logon screen after PF3')
+    check(answered(env, wintool), 'the logon screen after PF3')
     # Back on the logon screen the host asks for the user id again; the next Enter shows where
     # the cursor is, which only the logon screen's insert-cursor order can have put there.
     key(env, 'Return')
@@ -235,7 +236,7 @@ def check_screen(env, artifacts, wintool, log_path, palette, items, screens):
     key(env, 'Tab')
     type_text(env, 'secret')
     key(env, 'Return')
-    if not check(wait_inbound(log_path, 1) and title_is(env, 'UNLOCKED'), 'logged on'):
+    if not check(wait_inbound(log_path, 1) and answered(env, wintool), 'logged on'):
         return
     type_text(env, 'T')
     # The lock symbol must be caught between Enter and the answer: the host answers at once, so
@@ -249,7 +250,7 @@ def check_screen(env, artifacts, wintool, log_path, palette, items, screens):
         locked = Shot(env, artifacts, 'status_locked')
     finally:
         os.kill(host_pid, signal.SIGCONT)
-    check(title_is(env, 'UNLOCKED'), 'the test screen unlocks the keyboard')
+    check(answered(env, wintool), 'the test screen unlocks the keyboard')
     time.sleep(0.5)
     shot = Shot(env, artifacts, 'test_screen')
 
@@ -321,22 +322,44 @@ def check_screen(env, artifacts, wintool, log_path, palette, items, screens):
           'no cursor on the row below')
 
 
-def log_on_to_test_screen(env, log_path):
+def answered(env, wintool):
+    """The host's answer to the last AID key is in (the host has logged the key)."""
+    return wait_keyboard_free(env, wintool, f'{TITLE} UNLOCKED')
+
+
+def log_on_to_test_screen(env, wintool, log_path):
     type_text(env, 'demo1')
     key(env, 'Tab')
     type_text(env, 'secret')
     key(env, 'Return')
-    if not check(wait_inbound(log_path, 1) and title_is(env, 'UNLOCKED'), 'logged on'):
+    if not check(wait_inbound(log_path, 1) and answered(env, wintool), 'logged on'):
         return False
     type_text(env, 'T')
     key(env, 'Return')
-    return check(wait_inbound(log_path, 2) and title_is(env, 'UNLOCKED'), 'the test screen')
+    return check(wait_inbound(log_path, 2) and answered(env, wintool), 'the test screen')
+
+
+def cursor_line(w, shot, palette, items, cell):
+    """True when the cell's bottom lines show the cursor: inverted from the numeric field's
+    background, where the host puts the cursor on the test screen. (Two lines: a horizontal
+    ruler is drawn over the last.)"""
+    inverted = tuple(255 - v for v in palette[items['LowUnprotected'][1]])
+    return inverted in w.cell(shot, *cell)[-2 * w.cw:]
+
+
+def painted_test_screen(env, artifacts, w, palette, items, cursor, name):
+    """A screenshot once the test screen is painted, which can come a while after its data: the
+    cursor shows where the host put it."""
+    shot = wait_until(lambda: Shot(env, artifacts, name), 15,
+                      ready=lambda s: cursor_line(w, s, palette, items, cursor))
+    check(shot, f'the test screen painted with the cursor on {cursor}')
+    return shot if shot else Shot(env, artifacts, name)
 
 
 def check_blink(env, artifacts, wintool, log_path, palette, items, screens):
     test_rows, test_cursor = screens[2]
     w = Window(env, wintool, len(test_rows), 80)
-    if not log_on_to_test_screen(env, log_path):
+    if not log_on_to_test_screen(env, wintool, log_path):
         return
     time.sleep(0.5)
     r = next((r for r, t in enumerate(test_rows) if t.lstrip().startswith('blink ')), None)
@@ -375,10 +398,9 @@ def check_rulers(env, artifacts, wintool, log_path, palette, items, screens):
     bottom of its row, across blank parts of the screen that show nothing else."""
     test_rows, test_cursor = screens[2]
     w = Window(env, wintool, len(test_rows), 80)
-    if not log_on_to_test_screen(env, log_path):
+    if not log_on_to_test_screen(env, wintool, log_path):
         return
-    time.sleep(0.5)
-    shot = Shot(env, artifacts, 'rulers')
+    shot = painted_test_screen(env, artifacts, w, palette, items, test_cursor, 'rulers')
     cr, cc = test_cursor
     x = w.left + cc * w.cw
     blank_rows = [r for r, t in enumerate(test_rows) if not t.strip() and abs(r - cr) > 1]
@@ -404,29 +426,45 @@ def check_locator(env, artifacts, wintool, log_path, palette, items, screens):
     inverted back at the end."""
     test_rows, test_cursor = screens[2]
     w = Window(env, wintool, len(test_rows), 80)
-    if not log_on_to_test_screen(env, log_path):
+    if not log_on_to_test_screen(env, wintool, log_path):
         return
-    time.sleep(0.5)
+    painted_test_screen(env, artifacts, w, palette, items, test_cursor, 'locator_before')
     cr, cc = test_cursor
-    # Points left of and above the cell, which only the grown rectangles reach.
-    ring = [(w.left + cc * w.cw - 2, w.top + cr * w.ch + w.ch // 2),
-            (w.left + cc * w.cw + w.cw // 2, w.top + cr * w.ch - 2)]
-    before = Shot(env, artifacts, 'locator_before')
-    subprocess.run(['xdotool', 'click', '5'], env=env, check=True)
-    # Only captures while the locator runs (about 600 ms): reading them back takes longer.
-    deadline = time.time() + 1.0
-    n = 0
-    while time.time() < deadline:
-        capture(env, os.path.join(artifacts, f'keyboard_locator_{n}.png'))
-        n += 1
-    shots = [Shot(env, artifacts, f'locator_{i}', captured=True) for i in range(n)]
-    seen = sum(1 for shot in shots if any(shot.pixel(*p) != before.pixel(*p) for p in ring))
-    time.sleep(1.0)
+    # The cell and a margin around it wider than the largest rectangle: points left of and above
+    # the cell, which only the grown rectangles reach, and the cell itself.
+    margin = 8
+    area = (w.left + cc * w.cw - margin, w.top + cr * w.ch - margin, w.cw + 2 * margin,
+            w.ch + 2 * margin)
+    ring = [(margin - 2, margin + w.ch // 2), (margin + w.cw // 2, margin - 2)]
+    x = XPixels(env['DISPLAY'])
+    try:
+        before = x.area(*area)
+        looks = []
+
+        def look():
+            looks.append(x.area(*area))
+            return looks[-1]
+
+        def ring_of(a):
+            return [a[y][k] for k, y in ring]
+
+        def changed_pixels(a):
+            return sum(p != q for row, was in zip(a, before) for p, q in zip(row, was))
+
+        subprocess.run(['xdotool', 'click', '5'], env=env, check=True)
+        # The animation runs on a timer that a busy machine delays: it is watched until it has
+        # shown and gone, each look a few milliseconds.
+        grown = wait_until(lambda: ring_of(look()), 15, interval=0.005,
+                           ready=lambda r: r != ring_of(before))
+        check(grown, f'a grown rectangle around the cursor cell in {len(looks)} looks')
+        gone = wait_until(lambda: changed_pixels(look()), 15, interval=0.02,
+                          ready=lambda n: n == 0)
+    finally:
+        x.close()
     after = Shot(env, artifacts, 'locator_after')
-    check(seen > 0, f'a grown rectangle around the cursor cell in {n} shots')
-    check(all(after.pixel(*p) == before.pixel(*p) for p in ring) and
-          w.cell(after, cr, cc) == w.cell(before, cr, cc),
-          'the locator leaves the screen as it was')
+    check(not isinstance(gone, TimedOut), f'the locator leaves the screen as it was: {gone}')
+    check(all(after.pixel(area[0] + k, area[1] + y) == before[y][k] for k, y in ring),
+          'the screenshot after the locator agrees')
 
 
 def check_families(env, artifacts, wintool, log_path, palette, items, screens):
@@ -434,42 +472,39 @@ def check_families(env, artifacts, wintool, log_path, palette, items, screens):
     of the text and keep the cell."""
     test_rows, test_cursor = screens[2]
     w = Window(env, wintool, len(test_rows), 80)
-    if not log_on_to_test_screen(env, log_path):
+    if not log_on_to_test_screen(env, wintool, log_path):
         return
-    time.sleep(0.5)
     r = next((r for r, t in enumerate(test_rows) if t.strip()), 0)
     text = [c for c in range(80) if test_rows[r].ljust(80)[c] not in ' ']
-    thin = Shot(env, artifacts, 'families_thin')
+    thin = painted_test_screen(env, artifacts, w, palette, items, test_cursor, 'families_thin')
+
+    def changed(shot):
+        return [c for c in text if w.cell(shot, r, c) != w.cell(thin, r, c)]
+
+    # Each face comes with a repaint that a busy machine delays: screenshots until it shows.
     subprocess.run(['xdotool', 'click', '5'], env=env, check=True)
-    time.sleep(1.0)
-    thick = Shot(env, artifacts, 'families_thick')
+    thick = wait_until(lambda: Shot(env, artifacts, 'families_thick'), 15,
+                       ready=lambda s: len(changed(s)) * 2 > len(text))
+    thick = thick if thick else thick.value
     w_thick = Window(env, wintool, len(test_rows), 80)
     subprocess.run(['xdotool', 'click', '4'], env=env, check=True)
-    time.sleep(1.0)
-    thin_again = Shot(env, artifacts, 'families_thin_again')
-    changed = [c for c in text if w.cell(thick, r, c) != w.cell(thin, r, c)]
-    check(text and len(changed) * 2 > len(text),
-          f'ThickFonts redraws the text of row {r} in another face: {len(changed)} of {len(text)} '
-          'cells changed')
+    thin_again = wait_until(lambda: Shot(env, artifacts, 'families_thin_again'), 15,
+                            ready=lambda s: not changed(s))
+    thin_again = thin_again if thin_again else thin_again.value
+    check(text and thick and len(changed(thick)) * 2 > len(text),
+          f'ThickFonts redraws the text of row {r} in another face: '
+          f'{len(changed(thick)) if thick else "no screenshot"} of {len(text)} cells changed')
     check((w_thick.cw, w_thick.ch) == (w.cw, w.ch), 'the cell stays as it was')
-    check(all(w.cell(thin_again, r, c) == w.cell(thin, r, c) for c in text),
-          'ThinFonts brings the thin face back')
+    check(thin_again and not changed(thin_again), 'ThinFonts brings the thin face back')
 
 
 def main():
-    mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
-    for path in (exe, wintool, pelko, demohost):
-        if not os.path.exists(path):
-            print(f'{path} is missing: build the native and mingw trees first')
-            return 1
-    os.makedirs(artifacts, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix='pelko-keys-') as tmp, \
-            wine_session(artifacts) as env:
-        install = install_copy(os.path.dirname(exe), tmp)
+    a = test_arguments('exe', 'wintool', 'pelko', 'demohost', 'artifacts',
+                       modes=('logon', 'screen', 'blink', 'rulers', 'locator', 'families'))
+    mode, wintool, pelko, demohost, artifacts = a.mode, a.wintool, a.pelko, a.demohost, a.artifacts
+    with test_session(a, 'keys') as (tmp, env, install):
         exe = os.path.join(install, 'pelko32.exe')
         session = os.path.join(install, 'standard.ses')
-        set_session_option(pelko, session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID &STATUS')
-        set_session_option(pelko, session, 'GENERAL', 'ASKBEFORECLOSING', '0')
         blink = '2' if mode == 'blink' else '0'
         set_session_option(pelko, session, 'CURSOR', 'NORMALCURSORBLINK', blink)
         set_session_option(pelko, session, 'CURSOR', 'INSERTCURSORBLINK', blink)
@@ -515,7 +550,9 @@ def main():
             open(log_path, 'w').close()
             program = start(env, exe, '/H', f'127.0.0.1:{port}')
             if not title_is(env, 'UNLOCKED'):
-                print('no session window reached the logon screen')
+                capture(env, os.path.join(artifacts, f'keyboard_{mode}_no_logon.png'))
+                print('no session window reached the logon screen; sessions: '
+                      f'{sessions_seen(env, wintool)}')
                 return 1
             w = Window(env, wintool, len(screens[0][0]), 80)
             subprocess.run(['xdotool', 'mousemove', str(w.left + 40), str(w.top + 40)], env=env,
@@ -542,7 +579,7 @@ def main():
                     program.kill()
             host.terminate()
             host.wait()
-    return 1 if failures else 0
+    return exit_code()
 
 
 if __name__ == '__main__':

@@ -18,14 +18,13 @@ boxes:  a macro's EditBox ("MacroEditBox" with the macro's title) takes typed te
 """
 import os
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelko_gui import GuiRun, Host, check, failures, install_copy, key, log_on, \
-    point_at_terminal, set_session_option, start, type_text, wait_until, \
+from pelko_gui import GuiRun, check, demo_host, exit_code, key, log_on, point_at_terminal, start, \
+    test_arguments, test_session, type_text, wait_keyboard_free, wait_until, \
     window_exists  # noqa: E402
-from wine_session import wait_for_window, wine_session  # noqa: E402
+from wine_session import wait_for_window  # noqa: E402
 import subprocess  # noqa: E402
 
 WM_COMMAND = 273
@@ -129,7 +128,8 @@ def check_record(run, host):
     program = start(run.env, run.exe, '/H', f'127.0.0.1:{host.port}', '/M', 'logon')
     try:
         check(host.wait_inbound(before + 1, 30), 'the played logon reached the host')
-        check(wait_for_window(run.env, UNLOCKED, 30), 'the menu unlocks the keyboard')
+        check(wait_keyboard_free(run.env, run.wintool, UNLOCKED, 30),
+              'the menu unlocks the keyboard')
         time.sleep(1)
         run.shot('played')
         played_screen = run.screen_file('dump2')
@@ -171,7 +171,7 @@ def check_wheel(run, host):
         subprocess.run(['xdotool', 'click', '5'], env=run.env, check=True)
         check(host.wait_inbound(before + 1, 20) and host.inbound()[before][:2] == 'f8',
               f'a turn towards the user sends PF8: {host.inbound()[before:]}')
-        check(wait_for_window(run.env, UNLOCKED, 20), 'the host answers PF8')
+        check(wait_keyboard_free(run.env, run.wintool, UNLOCKED), 'the host answers PF8')
         subprocess.run(['xdotool', 'click', '4'], env=run.env, check=True)
         ini = os.path.join(run.install, 'pelko.ini')
         check(wait_until(lambda: 'wheel=up' in open(ini, 'rb').read().decode('cp1252'), 15),
@@ -209,29 +209,12 @@ def check_boxes(run, host):
 
 
 def main():
-    mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
-    for path in (exe, wintool, pelko, demohost):
-        if not os.path.exists(path):
-            print(f'{path} is missing: build the native and mingw trees first')
-            return 1
     checks = {'record': check_record, 'break': check_break, 'wheel': check_wheel,
               'boxes': check_boxes}
-    if mode not in checks:
-        print(f'unknown mode {mode}')
-        return 2
-    os.makedirs(artifacts, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix='pelko-macro-') as tmp, \
-            wine_session(artifacts) as env:
-        install = install_copy(os.path.dirname(exe), tmp)
-        run = MacroRun(env, wintool, pelko, artifacts, install)
-        set_session_option(pelko, run.session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID &STATUS')
-        set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
-        host = Host(demohost, tmp)
-        try:
-            checks[mode](run, host)
-        finally:
-            host.stop()
-    return 1 if failures else 0
+    a = test_arguments('exe', 'wintool', 'pelko', 'demohost', 'artifacts', modes=checks)
+    with test_session(a, 'macro') as (tmp, env, install), demo_host(a.demohost, tmp) as host:
+        checks[a.mode](MacroRun(env, a.wintool, a.pelko, a.artifacts, install), host)
+    return exit_code()
 
 
 if __name__ == '__main__':

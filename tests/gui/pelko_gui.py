@@ -1,13 +1,17 @@
 """Helpers for the tests that run pelko32.exe sessions: a private copy of the installation folder,
 session options, the session list as the windows' longs tell it, polling, typing through X, the
 demo host, messages sent to a window, and the trace file."""
+import contextlib
 import os
 import shutil
 import subprocess
+import sys
+import tempfile
 import time
+import types
 
 from polling import TimedOut, wait_until  # noqa: F401 - the tests take them from here
-from wine_session import wait_for_window, window_ids, wine_output
+from wine_session import wait_for_window, window_ids, wine_output, wine_session
 
 # Every check of a test run; the run fails when any did.
 failures = []
@@ -222,6 +226,25 @@ def point_at_terminal(env, wintool, title):
     return area
 
 
+# The columns of the status line's lock symbol and status word ("X SYSTEM" while the host has
+# the keyboard); blank while the keyboard is free.
+STATUS_WORD = slice(5, 15)
+
+
+def status_line(env, wintool, title):
+    """The status line window's text ('' when no window has this title)."""
+    return wine_output(env, wintool, 'text', title, 'PelkoStat').rstrip('\r\n')
+
+
+def wait_keyboard_free(env, wintool, title='Pelko A UNLOCKED', timeout=20):
+    """After an AID key that the host has logged: true once the status line shows the keyboard
+    free again, which it does only when the host's answer is in. The title is no sign of it: it
+    follows the status on the frame timer, so for most of a second after the key it may still
+    say UNLOCKED from before."""
+    return wait_until(lambda: (lambda t: t and not t[STATUS_WORD].strip())(
+        status_line(env, wintool, title)), timeout)
+
+
 def log_on(env, wintool, host, title):
     """Types the logon into the demo host's logon panel; true once the host's menu has unlocked
     the keyboard."""
@@ -235,7 +258,7 @@ def log_on(env, wintool, host, title):
     type_text(env, 'secret')
     key(env, 'Return')
     return check(host.wait_inbound(before + 1) and host.inbound()[before][:2] == '7d' and
-                 wait_for_window(env, 'Pelko A UNLOCKED', 20), 'logged on')
+                 wait_keyboard_free(env, wintool), 'logged on')
 
 
 def trace_file(install):
@@ -266,3 +289,61 @@ def read_trace(path):
         records.append((kind, data[at:at + length]))
         at += length
     return records
+
+
+# The arguments of the GUI tests, in the order tests/gui/CMakeLists.txt gives them; those named
+# here are programs and files of the builds, which must be there.
+PROGRAMS = ('exe', 'wintool', 'pelko', 'demohost', 'keymap_gen', 'keymap_txt')
+
+
+def test_arguments(*names, modes=None):
+    """The test's command line as named values (the mode first when `modes` is given). Ends the
+    run with 1 when a program is missing and with 2 for a mode not in `modes`."""
+    values = sys.argv[1:]
+    if modes is not None:
+        names = ('mode', *names)
+    if len(values) < len(names):
+        raise SystemExit(f'usage: {os.path.basename(sys.argv[0])} '
+                         f'{" ".join(n.upper() for n in names)}')
+    args = types.SimpleNamespace(**dict(zip(names, values)))
+    for name in names:
+        if name in PROGRAMS and not os.path.exists(getattr(args, name)):
+            print(f'{getattr(args, name)} is missing: build the native and mingw trees first')
+            raise SystemExit(1)
+    if modes is not None and args.mode not in modes:
+        print(f'unknown mode {args.mode}')
+        raise SystemExit(2)
+    return args
+
+
+STATUS_TITLE = 'Pelko &WINDOWID &STATUS'
+
+
+@contextlib.contextmanager
+def test_session(args, name, screen='1280x1024x24', title=STATUS_TITLE):
+    """What every test sets up: its artifact folder, a private folder (tmp), a Wine session on a
+    display of its own (env), and a copy of the installation folder (install) whose session
+    file gives the window `title` and does not ask before closing. Yields (tmp, env, install);
+    everything is taken down after it, whatever happens."""
+    os.makedirs(args.artifacts, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix=f'pelko-{name}-') as tmp, \
+            wine_session(args.artifacts, screen) as env:
+        install = install_copy(os.path.dirname(args.exe), tmp)
+        session = os.path.join(install, 'standard.ses')
+        set_session_option(args.pelko, session, 'GENERAL', 'WINDOWTITLE', title)
+        set_session_option(args.pelko, session, 'GENERAL', 'ASKBEFORECLOSING', '0')
+        yield tmp, env, install
+
+
+@contextlib.contextmanager
+def demo_host(demohost, tmp, *args):
+    """The demo host for the length of the block (see Host)."""
+    host = Host(demohost, tmp, *args)
+    try:
+        yield host
+    finally:
+        host.stop()
+
+
+def exit_code():
+    return 1 if failures else 0

@@ -30,14 +30,13 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cups_queue import CupsUnavailable, cups_queue  # noqa: E402
-from pelko_gui import GuiRun, Host, check, failures, install_copy, key, log_on, \
-    point_at_terminal, reference_screens, set_session_option, start, session_field, \
-    type_text, wait_until, window_exists  # noqa: E402
-from wine_session import wait_for_window, wine_session  # noqa: E402
+from pelko_gui import GuiRun, Host, check, exit_code, key, log_on, point_at_terminal, \
+    reference_screens, session_field, start, test_arguments, test_session, type_text, wait_until, \
+    window_exists  # noqa: E402
+from wine_session import wait_for_window  # noqa: E402
 
 WM_COMMAND = 273
 PRINT_SCREEN, PRINT_SCREEN_ASK, PAGE_SETUP, SAVE_SCREEN = 1006, 1007, 1008, 1009
@@ -377,22 +376,13 @@ def check_save(run, host, keymap_gen, keymap_txt):
 
 
 def main():
-    mode, exe, wintool, pelko, demohost, keymap_gen, keymap_txt, artifacts = sys.argv[1:9]
-    for path in (exe, wintool, pelko, demohost, keymap_gen, keymap_txt):
-        if not os.path.exists(path):
-            print(f'{path} is missing: build the native and mingw trees first')
-            return 1
-    if mode not in ('screen', 'two_up', 'file', 'host_print', 'no_printer', 'not_found', 'save'):
-        print(f'unknown mode {mode}')
-        return 2
-    os.makedirs(artifacts, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix='pelko-print-') as tmp, \
-            wine_session(artifacts) as env:
-        install = install_copy(os.path.dirname(exe), tmp)
-        run = GuiRun(env, wintool, pelko, artifacts, install, 'print')
-        set_session_option(pelko, run.session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID &STATUS')
-        set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
-        host = Host(demohost, tmp, *(['--start', 'ready'] if mode == 'host_print' else []))
+    a = test_arguments('exe', 'wintool', 'pelko', 'demohost', 'keymap_gen', 'keymap_txt',
+                       'artifacts', modes=('screen', 'two_up', 'file', 'host_print',
+                                           'no_printer', 'not_found', 'save'))
+    mode, keymap_gen, keymap_txt = a.mode, a.keymap_gen, a.keymap_txt
+    with test_session(a, 'print') as (tmp, env, install):
+        run = GuiRun(env, a.wintool, a.pelko, a.artifacts, install, 'print')
+        host = Host(a.demohost, tmp, *(['--start', 'ready'] if mode == 'host_print' else []))
         try:
             if mode == 'save':
                 check_save(run, host, keymap_gen, keymap_txt)
@@ -421,7 +411,7 @@ def main():
                     return SKIP
         finally:
             host.stop()
-    return 1 if failures else 0
+    return exit_code()
 
 
 if __name__ == '__main__':

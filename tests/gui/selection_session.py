@@ -27,13 +27,12 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelko_gui import GuiRun, Host, check, failures, install_copy, key, log_on, post, \
-    reference_screens, set_session_option, start, type_text, wait_until  # noqa: E402
-from wine_session import wait_for_window, wine_session  # noqa: E402
+from pelko_gui import GuiRun, Host, check, exit_code, key, log_on, post, reference_screens, \
+    set_session_option, start, test_arguments, test_session, type_text, wait_until  # noqa: E402
+from wine_session import wait_for_window  # noqa: E402
 
 TITLE = 'Pelko A UNLOCKED'
 WM_COMMAND = 273
@@ -306,24 +305,19 @@ def check_find(run, host, screens):
 
 
 def main():
-    mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
-    for path in (exe, wintool, pelko, demohost):
-        if not os.path.exists(path):
-            print(f'{path} is missing: build the native and mingw trees first')
-            return 1
-    os.makedirs(artifacts, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix='pelko-select-') as tmp, \
-            wine_session(artifacts) as env:
-        install = install_copy(os.path.dirname(exe), tmp)
-        run = SelectionRun(env, wintool, pelko, artifacts, install)
-        set_session_option(pelko, run.session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID &STATUS')
-        set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
+    checks = {'click': check_click, 'copy': check_copy, 'auto': check_auto,
+              'paste': check_paste, 'dnd': check_dnd, 'find': check_find,
+              'menu': check_menu}
+    a = test_arguments('exe', 'wintool', 'pelko', 'demohost', 'artifacts', modes=checks)
+    mode, pelko = a.mode, a.pelko
+    with test_session(a, 'select') as (tmp, env, install):
+        run = SelectionRun(env, a.wintool, pelko, a.artifacts, install)
         set_session_option(pelko, run.session, 'CURSOR', 'NORMALCURSORBLINK', '0')
         set_session_option(pelko, run.session, 'CURSOR', 'INSERTCURSORBLINK', '0')
         if mode == 'auto':
             set_session_option(pelko, run.session, 'CUT/PASTE', 'ENABLEDRAGANDDROP', '0')
             set_session_option(pelko, run.session, 'CUT/PASTE', 'ENABLEAUTOCUT/COPY', '1')
-        host = Host(demohost, tmp)
+        host = Host(a.demohost, tmp)
         program = None
         try:
             screens = reference_screens(pelko, host.port) + reference_screens(
@@ -340,19 +334,16 @@ def main():
             run.move(12, 40)
             time.sleep(0.3)
             if mode in ('click', 'copy', 'auto', 'find', 'menu'):
-                if not log_on(env, wintool, host, TITLE):
+                if not log_on(env, a.wintool, host, TITLE):
                     return 1
                 run.move(12, 40)
                 time.sleep(0.3)
-            checks = {'click': check_click, 'copy': check_copy, 'auto': check_auto,
-                      'paste': check_paste, 'dnd': check_dnd, 'find': check_find,
-                      'menu': check_menu}
             checks[mode](run, host, screens)
         finally:
             if program is not None:
                 run.end_all([program])
             host.stop()
-    return 1 if failures else 0
+    return exit_code()
 
 
 if __name__ == '__main__':

@@ -10,9 +10,8 @@ usage: transfer_dialogs.py PELKO32_EXE WINTOOL_EXE PELKO DEMOHOST ARTIFACT_DIR
 import os
 import subprocess
 import sys
-import tempfile
 
-from pelko_gui import GuiRun, Host, check, failures, install_copy, set_session_option, start, \
+from pelko_gui import GuiRun, Host, check, failures, start, test_arguments, test_session, \
     wait_until, window_exists
 
 WM_COMMAND = 273
@@ -23,20 +22,10 @@ LOG_TEXT = '1620'
 
 
 def main():
-    exe, wintool, pelko, demohost, artifacts = sys.argv[1:6]
-    for path in (exe, wintool, pelko, demohost):
-        if not os.path.exists(path):
-            print(f'{path} is missing: build the native and mingw trees first')
-            return 1
-    os.makedirs(artifacts, exist_ok=True)
-    from wine_session import wine_session
-    with tempfile.TemporaryDirectory(prefix='pelko-transfer-gui-') as tmp, \
-            wine_session(artifacts) as env:
-        install = install_copy(os.path.dirname(exe), tmp)
-        run = GuiRun(env, wintool, pelko, artifacts, install, 'transfer')
-        set_session_option(pelko, run.session, 'GENERAL', 'WINDOWTITLE', 'Pelko &WINDOWID &STATUS')
-        set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
-        host = Host(demohost, tmp, '--start', 'ready')
+    a = test_arguments('exe', 'wintool', 'pelko', 'demohost', 'artifacts')
+    with test_session(a, 'transfer-gui') as (tmp, env, install):
+        run = GuiRun(env, a.wintool, a.pelko, a.artifacts, install, 'transfer')
+        host = Host(a.demohost, tmp, '--start', 'ready')
         program = None
         try:
             program = start(env, run.exe, '/H', f'127.0.0.1:{host.port}')

@@ -32,14 +32,13 @@ process that made it). Screenshots go to the artifact directory.
 import os
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pelko_gui import GuiRun, Host, check, failures, install_copy, key, log_on, read_trace, \
-    session_field, sessions, set_session_option, start, start_unconnected, TimedOut, trace_file, \
-    wait_until, window_exists  # noqa: E402
-from wine_session import wait_for_window, wine_session  # noqa: E402
+from pelko_gui import GuiRun, TimedOut, check, demo_host, exit_code, key, log_on, read_trace, \
+    session_field, sessions, set_session_option, start, start_unconnected, test_arguments, \
+    test_session, trace_file, wait_keyboard_free, wait_until, window_exists  # noqa: E402
+from wine_session import wait_for_window  # noqa: E402
 
 WM_COMMAND, WM_SYSCOMMAND, SC_MINIMIZE, SC_MAXIMIZE = 273, 274, 0xF020, 0xF030
 TOOL_BAR, MENU_BAR = 6001, 6002
@@ -107,7 +106,7 @@ def check_wheel(run, host):
             check(records and [r[:2] for r in records[count:]] == [aid],
                   f'wheel button {button} sends one record with AID {aid}, sent '
                   f'{[r[:2] for r in (records or [])[count:]]}')
-            check(wait_for_window(run.env, 'Pelko A UNLOCKED', 20),
+            check(wait_keyboard_free(run.env, run.wintool),
                   f'the host answered the wheel button {button}')
         run.shot('wheel')
     finally:
@@ -486,44 +485,21 @@ def check_window_menu(run):
 
 
 def main():
-    mode, exe, wintool, pelko, demohost, artifacts = sys.argv[1:7]
-    for path in (exe, wintool, pelko, demohost):
-        if not os.path.exists(path):
-            print(f'{path} is missing: build the native and mingw trees first')
-            return 1
-    os.makedirs(artifacts, exist_ok=True)
-    with tempfile.TemporaryDirectory(prefix='pelko-commands-') as tmp, \
-            wine_session(artifacts) as env:
-        install = install_copy(os.path.dirname(exe), tmp)
-        run = Run(env, wintool, pelko, artifacts, install)
-        hosted = mode in ('wheel', 'trace')
-        set_session_option(pelko, run.session, 'GENERAL', 'WINDOWTITLE',
-                           'Pelko &WINDOWID &STATUS' if hosted else 'Pelko &WINDOWID')
-        set_session_option(pelko, run.session, 'GENERAL', 'ASKBEFORECLOSING', '0')
-        if hosted:
-            host = Host(demohost, tmp)
-            try:
-                (check_wheel if mode == 'wheel' else check_trace)(run, host)
-            finally:
-                host.stop()
-        elif mode == 'bars':
-            check_bars(run)
-        elif mode == 'fonts':
-            check_fonts(run)
-        elif mode == 'window_menu':
-            check_window_menu(run)
-        elif mode == 'alt_menu':
-            check_alt_menu(run)
-        elif mode == 'new_session':
-            check_new_session(run)
-        elif mode == 'help':
-            check_help(run)
-        elif mode == 'resize':
-            check_resize(run)
+    hosted = {'wheel': check_wheel, 'trace': check_trace}
+    alone = {'bars': check_bars, 'fonts': check_fonts, 'window_menu': check_window_menu,
+             'alt_menu': check_alt_menu, 'new_session': check_new_session, 'help': check_help,
+             'resize': check_resize}
+    a = test_arguments('exe', 'wintool', 'pelko', 'demohost', 'artifacts',
+                       modes={**hosted, **alone})
+    title = 'Pelko &WINDOWID &STATUS' if a.mode in hosted else 'Pelko &WINDOWID'
+    with test_session(a, 'commands', title=title) as (tmp, env, install):
+        run = Run(env, a.wintool, a.pelko, a.artifacts, install)
+        if a.mode in hosted:
+            with demo_host(a.demohost, tmp) as host:
+                hosted[a.mode](run, host)
         else:
-            print(f'unknown mode {mode}')
-            return 2
-    return 1 if failures else 0
+            alone[a.mode](run)
+    return exit_code()
 
 
 if __name__ == '__main__':

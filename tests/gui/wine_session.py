@@ -7,6 +7,7 @@ wineserver, both stopped at the end whatever happens.
 """
 import contextlib
 import os
+import select
 import shutil
 import subprocess
 import tempfile
@@ -58,17 +59,28 @@ def template_prefix(cache_dir):
 
 @contextlib.contextmanager
 def xvfb(screen='1280x1024x24'):
-    for display in range(90, 140):
-        if not os.path.exists(f'/tmp/.X11-unix/X{display}') and \
-                not os.path.exists(f'/tmp/.X{display}-lock'):
-            break
-    proc = subprocess.Popen(['Xvfb', f':{display}', '-screen', '0', screen, '-nolisten',
-                             'tcp'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    """A private X server. It picks a free display number itself and says which once it takes
+    connections: a number chosen here from the sockets that exist could be chosen by another test
+    starting at the same moment, whose server would then fail and leave both on one display."""
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', screen,
+                             '-nolisten', 'tcp'], pass_fds=(write_end,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
     try:
-        if not wait_until(lambda: os.path.exists(f'/tmp/.X11-unix/X{display}'), 15, 0.05):
-            raise RuntimeError(f'Xvfb did not start on :{display}')
-        yield f':{display}'
+        said = b''
+        deadline = time.monotonic() + 15
+        while not said.endswith(b'\n') and time.monotonic() < deadline:
+            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(read_end, 16) if ready else b''
+            if not chunk:
+                break  # the server ended, or the time is up
+            said += chunk
+        if not said.strip().isdigit():
+            raise RuntimeError(f'Xvfb did not start (it said {said!r})')
+        yield f':{said.strip().decode()}'
     finally:
+        os.close(read_end)
         proc.terminate()
         proc.wait()
 

@@ -9,6 +9,7 @@
 
 #include "datasets.h"
 #include "datastream.h"
+#include "platform/testing/temp_dir.h"
 #include "telnet_server.h"
 #include "transfer.h"
 
@@ -328,12 +329,9 @@ TEST(CutCodec, DecodingUploadsWithShiftCarriedOver) {
 
 // A data set directory of its own for each transfer test.
 struct TransferTest : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("demohost-test-" + std::to_string(::testing::UnitTest::GetInstance()
-                                                                     ->random_seed()) +
-                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  DataSets sets{(std::filesystem::create_directories(dir), dir.string())};
-  ~TransferTest() override { std::filesystem::remove_all(dir); }
+  const pelko::platform::testing::TempDir temp{"demohost-test"};
+  const std::filesystem::path dir = temp.path();
+  DataSets sets{dir.string()};
 
   static TransferRequest request(bool get, const char* name) {
     TransferRequest r;

@@ -16,6 +16,7 @@
 #include "net/testing/fake_socket.h"
 #include "net/trace_reader.h"
 #include "platform/testing/recording_ui.h"
+#include "platform/testing/temp_dir.h"
 
 namespace pelko::net::testing {
 
@@ -79,15 +80,10 @@ inline ByteVector framed(const ByteVector& record) {
 
 class ConnectionTest : public ::testing::Test {
  protected:
-  ConnectionTest()
-      : trace_path(std::filesystem::temp_directory_path() /
-                   ("pelko_net_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                    "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".trc")),
-        trace(trace_path.string(), [] { return std::string("12:34:56"); }) {
+  ConnectionTest() : trace(trace_path.string(), [] { return std::string("12:34:56"); }) {
     c.options.host = "10.0.0.1";
     c.options.connect_timeout = 30;
   }
-  ~ConnectionTest() override { std::filesystem::remove(trace_path); }
 
   void connect() {
     c.connect_session(ConnectReason::Interactive);
@@ -130,7 +126,8 @@ class ConnectionTest : public ::testing::Test {
     return out;
   }
 
-  std::filesystem::path trace_path;
+  const platform::testing::TempDir trace_dir{"pelko-net"};
+  const std::filesystem::path trace_path = trace_dir / "session.trc";
   Trace trace;
   platform::testing::RecordingUi ui;
   platform::ManualClock clock;
