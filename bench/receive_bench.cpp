@@ -20,7 +20,7 @@ namespace platform = pelko::platform;
 
 // Serves the negotiation once, then the same stream of screens over and over, in reads of at
 // most the size the connection asks for.
-class StreamSocket : public platform::Socket {
+class StreamSocket : public platform::OfflineSocket {
  public:
   StreamSocket(std::vector<std::uint8_t> negotiation, std::vector<std::uint8_t> screens)
       : negotiation_(std::move(negotiation)), screens_(std::move(screens)), data_(negotiation_) {}
@@ -32,12 +32,6 @@ class StreamSocket : public platform::Socket {
     at_ = 0;
   }
 
-  int start_library() override { return 0; }
-  void cleanup_library() override {}
-  int start_lookup(std::string_view) override { return 0; }
-  void cancel_lookup() override {}
-  platform::OpenResult open_and_connect(std::string_view, int) override { return {}; }
-  void watch_reads() override {}
   platform::ReceiveResult receive(std::span<std::uint8_t> into) override {
     const std::size_t n = std::min(into.size(), data_.size() - at_);
     std::memcpy(into.data(), data_.data() + at_, n);
@@ -45,10 +39,6 @@ class StreamSocket : public platform::Socket {
     return {n, 0};
   }
   int send(std::span<const std::uint8_t>) override { return 0; }
-  std::size_t unsent() const override { return 0; }
-  void close() override {}
-  std::uint32_t handle_value() const override { return 1; }
-  platform::LocalHost local_host() override { return {}; }
 
  private:
   std::vector<std::uint8_t> negotiation_;

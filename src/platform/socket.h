@@ -75,4 +75,20 @@ class Socket {
   virtual LocalHost local_host() = 0;
 };
 
+// A socket with no network behind it (a replayed trace, the stream of a benchmark or a fuzz
+// run): it opens at once and never closes by itself; a subclass says what the host sends and
+// takes what the PC sends.
+class OfflineSocket : public Socket {
+ public:
+  int start_library() override { return 0; }
+  void cleanup_library() override {}
+  int start_lookup(std::string_view) override { return 0; }
+  void cancel_lookup() override {}
+  OpenResult open_and_connect(std::string_view, int) override { return {}; }
+  void watch_reads() override {}
+  void close() override {}
+  std::uint32_t handle_value() const override { return 1; }
+  LocalHost local_host() override { return {}; }
+};
+
 }  // namespace pelko::platform

@@ -14,7 +14,7 @@
 
 namespace pelko::posix {
 
-class ReplaySocket final : public platform::Socket {
+class ReplaySocket final : public platform::OfflineSocket {
  public:
   explicit ReplaySocket(std::ostream& out) : out_(out) {}
 
@@ -25,15 +25,8 @@ class ReplaySocket final : public platform::Socket {
   // DO TERMINAL-TYPE, its SEND, DO and WILL END-OF-RECORD and BINARY.
   void queue_negotiation();
 
-  int start_library() override { return 0; }
-  void cleanup_library() override {}
-  int start_lookup(std::string_view) override { return 0; }
-  void cancel_lookup() override {}
-  platform::OpenResult open_and_connect(std::string_view, int) override { return {}; }
-  void watch_reads() override {}
   platform::ReceiveResult receive(std::span<std::uint8_t> into) override;
   int send(std::span<const std::uint8_t> bytes) override;
-  void close() override {}
   std::uint32_t handle_value() const override { return 0; }
   platform::LocalHost local_host() override { return {"replay", "127.0.0.1"}; }
 

@@ -15,14 +15,8 @@ namespace {
 
 using namespace pelko;
 
-class ChunkSocket : public platform::Socket {
+class ChunkSocket : public platform::OfflineSocket {
  public:
-  int start_library() override { return 0; }
-  void cleanup_library() override {}
-  int start_lookup(std::string_view) override { return 0; }
-  void cancel_lookup() override {}
-  platform::OpenResult open_and_connect(std::string_view, int) override { return {}; }
-  void watch_reads() override {}
   // As a socket does: what does not fit stays for the next read.
   platform::ReceiveResult receive(std::span<std::uint8_t> into) override {
     if (into.empty()) std::abort();  // the loop must always offer room for a read
@@ -32,9 +26,6 @@ class ChunkSocket : public platform::Socket {
     return {n, 0};
   }
   int send(std::span<const std::uint8_t>) override { return 0; }
-  void close() override {}
-  std::uint32_t handle_value() const override { return 1; }
-  platform::LocalHost local_host() override { return {}; }
   std::span<const std::uint8_t> chunk;
 };
 

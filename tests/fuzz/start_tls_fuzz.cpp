@@ -19,14 +19,8 @@ namespace {
 
 using namespace pelko;
 
-class ChunkSocket : public platform::Socket {
+class ChunkSocket : public platform::OfflineSocket {
  public:
-  int start_library() override { return 0; }
-  void cleanup_library() override {}
-  int start_lookup(std::string_view) override { return 0; }
-  void cancel_lookup() override {}
-  platform::OpenResult open_and_connect(std::string_view, int) override { return {}; }
-  void watch_reads() override {}
   platform::ReceiveResult receive(std::span<std::uint8_t> into) override {
     if (into.empty()) std::abort();
     const std::size_t n = std::min(chunk.size(), into.size());
@@ -38,9 +32,6 @@ class ChunkSocket : public platform::Socket {
     sent_bytes += bytes.size();
     return 0;
   }
-  void close() override {}
-  std::uint32_t handle_value() const override { return 1; }
-  platform::LocalHost local_host() override { return {}; }
   std::span<const std::uint8_t> chunk;
   std::size_t sent_bytes = 0;
 };
