@@ -28,6 +28,7 @@ struct Outcome {
   std::vector<ByteVector> records;
   std::vector<std::uint8_t> trace_types;  // without the raw-chunk records, which depend on cuts
   std::string screen;
+  ByteVector last_record;  // what INPUTLEN and a debug screen see
 };
 
 // A whole session per run: the same bytes in the chunks given.
@@ -45,6 +46,7 @@ class Rig : public ConnectionTest {
       if (r.type != 8) o.trace_types.push_back(r.type);
     }
     for (int row = 0; row < 4; ++row) o.screen += row_text(row) + "|";
+    o.last_record = c.last_received_record();
     return o;
   }
 };
@@ -58,6 +60,7 @@ void expect_same(const Outcome& a, const Outcome& b, const std::string& where) {
   EXPECT_EQ(a.wire, b.wire) << where;
   EXPECT_EQ(a.records, b.records) << where;
   EXPECT_EQ(a.screen, b.screen) << where;
+  EXPECT_EQ(a.last_record, b.last_record) << where;
 }
 
 TEST(ReceiveLoop, WholeStreamGivesRecordsRepliesAndScreen) {
@@ -66,6 +69,8 @@ TEST(ReceiveLoop, WholeStreamGivesRecordsRepliesAndScreen) {
   EXPECT_THAT(o.records[0], ElementsAreArray({0xF5, 0xC3, 0x11, 0x40, 0x40, 0xC1, 0xC2, 0xFF,
                                               0xC3}));
   EXPECT_EQ(o.records[1], kRecord2);
+  // Three records in one read: the last one is kept whole after the buffer moved on.
+  EXPECT_EQ(o.last_record, kRecord3);
   const auto pc = intl::builtin_us_screen_code_page().host_to_pc[0xFF];
   const char ff = pc == 0 ? ' ' : static_cast<char>(pc);
   EXPECT_EQ(o.screen, std::string("AB") + ff + "C|D|E||");
