@@ -21,6 +21,12 @@ std::vector<std::string> read_list(platform::IniStore& ini, std::string_view key
 
 bool is_placeholder(std::string_view name) { return name == kPlaceholderHost; }
 
+// An element cut to its longest length, without the blanks the cut may have left at its end
+// (which the next load would drop, so the list would not read back as it was written).
+std::string clipped(std::string_view text, std::size_t longest) {
+  return std::string(trim_blanks(text.substr(0, longest)));
+}
+
 bool holds_comma(std::string_view text) { return text.find(',') != std::string_view::npos; }
 
 }  // namespace
@@ -59,7 +65,7 @@ HostList HostList::load(platform::IniStore& ini, platform::Ui& ui) {
   HostList list;
   for (std::size_t i = 0; i < names.size(); ++i) {
     // An empty element would otherwise end the table and lose the hosts after it.
-    std::string name = names[i].substr(0, kMaxHostNameLength);
+    std::string name = clipped(names[i], kMaxHostNameLength);
     if (name.empty() || is_placeholder(name)) continue;
     if (list.hosts_.size() == kMaxHosts) {
       ui.message_box(message_with(kHostsLoadFullText, std::to_string(kMaxHosts)),
@@ -69,11 +75,11 @@ HostList HostList::load(platform::IniStore& ini, platform::Ui& ui) {
     }
     HostRecord host = HostRecord::named(name);
     if (i < ip_names.size() && !ip_names[i].empty()) {
-      host.ip_name = ip_names[i].substr(0, kMaxHostNameLength);
+      host.ip_name = clipped(ip_names[i], kMaxHostNameLength);
     }
     if (i < ports.size()) host.port = port_from_text(ports[i]);
     if (i < tn3270e.size()) host.tn3270e = platform::parse_ini_int(tn3270e[i]).value_or(1) != 0;
-    if (i < lu_names.size()) host.lu_name = lu_names[i].substr(0, kMaxLuNameLength);
+    if (i < lu_names.size()) host.lu_name = clipped(lu_names[i], kMaxLuNameLength);
     list.hosts_.push_back(std::move(host));
   }
   return list;

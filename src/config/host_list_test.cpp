@@ -78,6 +78,21 @@ TEST(HostListLoad, EachListIsReadWithItsCharacterLimit) {
   EXPECT_EQ(list[1].host_name, std::string(kMaxHostNameLength, 'b'));
 }
 
+TEST(HostListLoad, NamesCutAtABlankReadBackAsTheyWereWritten) {
+  // Each name is cut just after a blank: the cut ends there, without the blank.
+  const std::string host = std::string(kMaxHostNameLength - 1, 'h') + " x";
+  const std::string ip = std::string(kMaxHostNameLength - 1, 'i') + " y";
+  MemoryIniStore ini("[Pelko]\nHostnames=" + host + "\nIPnames=" + ip + "\nLunames=LU00001 Z\n");
+  RecordingUi ui;
+  const HostList list = HostList::load(ini, ui);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].host_name, std::string(kMaxHostNameLength - 1, 'h'));
+  EXPECT_EQ(list[0].ip_name, std::string(kMaxHostNameLength - 1, 'i'));
+  EXPECT_EQ(list[0].lu_name, "LU00001");
+  ASSERT_TRUE(list.save(ini));
+  EXPECT_EQ(HostList::load(ini, ui).hosts(), list.hosts());
+}
+
 TEST(HostListSave, RoundTripDropsDeletedHostsFromAllFiveLists) {
   MemoryIniStore ini(
       "[Pelko]\nHostnames=a,b,c\nIPnames=a,bee,c\nPortnums=1,2,3\nTN3270E=1,0,1\n"
