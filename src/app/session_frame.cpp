@@ -553,7 +553,9 @@ void SessionFrame::set_keyboard_file(std::string_view name) {
 }
 
 keyboard::OperHooks::Transfer SessionFrame::transfer_dialog(std::uint8_t oper_code) {
-  return transfers_->run(oper_code);
+  return transfers_->run(oper_code == keyboard::code_of(keyboard::Oper::SendToHost)
+                             ? transfer::Direction::Upload
+                             : transfer::Direction::Download);
 }
 
 bool SessionFrame::options_notebook() {

@@ -36,7 +36,7 @@ class TransferDialogs {
  public:
   virtual ~TransferDialogs() = default;
   // The download (ReceiveFromHost) or upload (SendToHost) dialog.
-  virtual keyboard::OperHooks::Transfer run(std::uint8_t) {
+  virtual keyboard::OperHooks::Transfer run(transfer::Direction) {
     return keyboard::OperHooks::Transfer::Cancelled;
   }
   // SendFile and ReceiveFile: the dialog of the request's direction with the request in it,

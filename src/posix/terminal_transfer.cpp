@@ -5,7 +5,6 @@
 #include <string>
 #include <system_error>
 
-#include "keyword/function_codes.h"
 #include "posix/terminal_macro_desktop.h"
 #include "transfer/file_transfer.h"
 
@@ -32,10 +31,7 @@ std::string_view without_final_line_end(std::string_view text) {
 
 }  // namespace
 
-OperHooks::Transfer TerminalTransfers::run(std::uint8_t oper_code) {
-  const Direction direction = oper_code == keyboard::code_of(keyboard::Oper::SendToHost)
-                                  ? Direction::Upload
-                                  : Direction::Download;
+OperHooks::Transfer TerminalTransfers::run(Direction direction) {
   say(title_of(direction),
       "this dialog needs a window; a macro names the files with SendFile or ReceiveFile", out_);
   return OperHooks::Transfer::Cancelled;

@@ -41,7 +41,7 @@ class TerminalTransfers final : public app::TransferDialogs {
 
   // The transfer keys: their dialog needs a user to fill it in; cancelled, with a line that
   // says so.
-  keyboard::OperHooks::Transfer run(std::uint8_t oper_code) override;
+  keyboard::OperHooks::Transfer run(transfer::Direction direction) override;
   // Single once the transfer was started (whatever its end), Cancelled when it was not.
   keyboard::OperHooks::Transfer run_for_macro(const transfer::TransferRequest& request) override;
   // "Host file: NAME".

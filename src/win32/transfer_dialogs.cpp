@@ -44,10 +44,7 @@ std::string trimmed(std::string s) {
 
 }  // namespace
 
-OperHooks::Transfer TransferDialogs::run(std::uint8_t oper_code) {
-  const Direction direction = oper_code == keyboard::code_of(keyboard::Oper::SendToHost)
-                                  ? Direction::Upload
-                                  : Direction::Download;
+OperHooks::Transfer TransferDialogs::run(Direction direction) {
   return open(frame_.transfer_request(direction), false);
 }
 

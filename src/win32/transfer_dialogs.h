@@ -23,7 +23,7 @@ class TransferDialogs final : public app::TransferDialogs, private transfer::Tra
       : instance_(instance), frame_(frame) {}
   void set_owner(HWND owner) { owner_ = owner; }
 
-  keyboard::OperHooks::Transfer run(std::uint8_t oper_code) override;
+  keyboard::OperHooks::Transfer run(transfer::Direction direction) override;
   keyboard::OperHooks::Transfer run_for_macro(const transfer::TransferRequest& request) override;
   void add_host_file(std::string_view name) override;
   void show_log() override;
